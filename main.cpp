@@ -1,0 +1,15 @@
+// kalven: designs a pyramidal horn with nearly equal E- and H-plane
+// beamwidths and analyses it over a band of frequencies.
+#include <span>
+
+#include "analysis/checked_math.h"
+#include "dialog/driver.h"
+#include "textio/report_file.h"
+#include "textio/run_end.h"
+
+int main(int argc, char** argv) {
+  kalven::textio::install_interrupt_handlers();
+  kalven::set_math_error_handler(kalven::textio::math_error);
+  kalven::textio::set_report_name_arguments(std::span<const char* const>(argv + 1, argv + argc));
+  kalven::dialog::run();
+}

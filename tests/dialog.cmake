@@ -1,0 +1,16 @@
+kalven_unit_test(dialog_test SOURCES dialog_test.cpp LIBS kalven_dialog kalven_textio)
+
+# Whole-program sessions, once per profile.
+function(kalven_session_test name program sessions_dir)
+  add_executable(${name} session_runner.cpp)
+  target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KALVEN_BINARY="$<TARGET_FILE:${program}>"
+    KALVEN_SESSIONS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${sessions_dir}"
+    KALVEN_PRIMARY_SESSIONS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/sessions")
+  add_dependencies(${name} ${program})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS session)
+endfunction()
+
+kalven_session_test(session_test kalven sessions)
+kalven_session_test(session_alt_test kalven-alt sessions-alt)

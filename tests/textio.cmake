@@ -1,0 +1,3 @@
+kalven_unit_test(fixed_field_test SOURCES fixed_field_test.cpp LIBS kalven_textio)
+kalven_unit_test(free_form_input_test SOURCES free_form_input_test.cpp LIBS kalven_textio)
+kalven_unit_test(report_file_test SOURCES report_file_test.cpp LIBS kalven_textio)

@@ -1,0 +1,180 @@
+#include "textio/report_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "textio/console.h"
+#include "textio/free_form_input.h"
+#include "textio/run_end.h"
+
+namespace kalven::textio {
+namespace {
+
+constexpr int32_t kTypedNameWidth = 70;
+constexpr int kFirstPrivateFd = 3;  // above standard input, output and error
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
+constexpr mode_t kNewFileMode = 0666;  // before the umask
+
+// The report's descriptor; read by close(), which may run inside a signal handler.
+volatile sig_atomic_t report_fd = -1;
+
+std::vector<std::string> unused_arguments;
+size_t next_argument = 0;
+
+std::string_view trim_blanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A descriptor that does not stand on 0, 1 or 2, so that a closed standard
+// stream never writes into the report.
+int above_standard_streams(int fd) {
+  if (fd >= kFirstPrivateFd) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstPrivateFd);
+  ::close(fd);
+  return moved;
+}
+
+int open_file(const std::string& path, int flags) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags | kOpenFlags, kNewFileMode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return above_standard_streams(fd);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// Cuts a regular file at the current position; other files (devices, pipes)
+// have nothing after it.
+bool cut_after_position(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) return true;
+  const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  return position >= 0 && ::ftruncate(fd, position) == 0;
+}
+
+[[noreturn]] void open_failed(const std::string& name, int system_error) {
+  switch (system_error) {
+    case ENOENT:
+    case ENOTDIR:
+      fatal(FatalError::file_not_found, kReportUnit, name);
+    case EMFILE:
+    case ENFILE:
+      fatal(FatalError::too_many_files, kReportUnit, name);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      fatal(FatalError::access_denied, kReportUnit, name);
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+      fatal(FatalError::bad_file_name, kReportUnit, name);
+    case ENXIO:
+    case ENODEV:
+      fatal(FatalError::no_such_device, kReportUnit, name);
+    default:
+      fatal(FatalError::open_failure, kReportUnit, name, std::strerror(system_error));
+  }
+}
+
+// The question asked until a name is typed.
+constexpr LayoutItem kNameMissingQuestion[] = {
+    lit(" File name missing or blank - please enter file name"), slash, lit(" UNIT 66? "), dollar};
+
+std::string report_name(std::string_view typed_name) {
+  std::string name(trim_blanks(typed_name));
+  if (!name.empty()) return name;
+  if (next_argument < unused_arguments.size()) name = trim_blanks(unused_arguments[next_argument++]);
+  while (name.empty()) {
+    write_console(kNameMissingQuestion);
+    name = trim_blanks(read_console_text(kTypedNameWidth));
+  }
+  return name;
+}
+
+}  // namespace
+
+OpenOutcome open_report_path(const std::string& path) {
+  OpenOutcome outcome;
+  if (path.find('\0') != std::string::npos) {
+    outcome.system_error = EINVAL;  // no file name holds a NUL character
+    return outcome;
+  }
+  if ((outcome.fd = open_file(path, O_RDWR | O_CREAT)) >= 0) {
+    outcome.access = OpenOutcome::Access::read_write;
+    return outcome;
+  }
+  outcome.system_error = errno;
+  if ((outcome.fd = open_file(path, O_RDONLY)) >= 0) {
+    outcome.access = OpenOutcome::Access::read_only;
+  } else if ((outcome.fd = open_file(path, O_WRONLY | O_CREAT)) >= 0) {
+    outcome.access = OpenOutcome::Access::write_only;
+  }
+  return outcome;
+}
+
+void ReportFile::open(std::string_view typed_name) {
+  name_ = report_name(typed_name);
+  const OpenOutcome outcome = open_report_path(name_);
+  if (outcome.access == OpenOutcome::Access::failed) open_failed(name_, outcome.system_error);
+  report_fd = outcome.fd;
+  read_only_ = outcome.access == OpenOutcome::Access::read_only;
+}
+
+void ReportFile::send_record(std::string_view record, bool /*left_open: report layouts never leave a line open*/) {
+  if (read_only_) fatal(FatalError::write_to_read_only, kReportUnit, name_);
+  InterruptGuard guard;
+  std::string bytes(record);
+  bytes += "\r\n";
+  if (!write_all(report_fd, bytes)) fatal(FatalError::write_failed, kReportUnit, name_);
+  if (!cut_done_) {
+    if (!cut_after_position(report_fd)) fatal(FatalError::write_failed, kReportUnit, name_);
+    cut_done_ = true;
+  }
+}
+
+void ReportFile::close() {
+  const int fd = report_fd;
+  report_fd = -1;
+  if (fd >= 0) ::close(fd);
+}
+
+ReportFile& report_file() {
+  static ReportFile file;
+  return file;
+}
+
+void set_report_name_arguments(std::span<const char* const> arguments) {
+  unused_arguments.assign(arguments.begin(), arguments.end());
+  next_argument = 0;
+}
+
+}  // namespace kalven::textio
