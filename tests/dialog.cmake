@@ -14,3 +14,11 @@ endfunction()
 
 kalven_session_test(session_test kalven sessions)
 kalven_session_test(session_alt_test kalven-alt sessions-alt)
+
+add_executable(interrupt_test interrupt_test.cpp)
+target_link_libraries(interrupt_test PRIVATE GTest::gtest_main)
+target_compile_definitions(interrupt_test PRIVATE
+  KALVEN_BINARY="$<TARGET_FILE:kalven>"
+  KALVEN_SESSIONS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/sessions")
+add_dependencies(interrupt_test kalven)
+gtest_discover_tests(interrupt_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS session)

@@ -7,7 +7,8 @@
 //   stdout, stderr  the expected streams, byte for byte
 //   status          the expected exit status
 //   report          optional: the expected bytes of report.txt after the run;
-//                   without it, report.txt must hold what it held before
+//                   without it, report.txt must hold what report.before holds,
+//                   or not exist when there is no report.before
 //   report.before   optional: report.txt's bytes before the run
 //   report.immutable optional: report.txt is made unwritable (skipped where that is impossible)
 //   args            optional: command-line arguments, one a line
@@ -151,7 +152,7 @@ TEST_P(Session, MatchesItsExpectedStreamsStatusAndReport) {
     write_file(dir / "stdout", outcome.out);
     write_file(dir / "stderr", outcome.err);
     write_file(dir / "status", std::to_string(outcome.status) + "\n");
-    if (report_exists && (report_bytes != read_file(dir / "report.before") || fs::exists(dir / "report")))
+    if (report_exists && (!had_report || report_bytes != read_file(dir / "report.before")))
       write_file(dir / "report", report_bytes);
   }
 
@@ -163,6 +164,8 @@ TEST_P(Session, MatchesItsExpectedStreamsStatusAndReport) {
     EXPECT_EQ(report_bytes, read_file(dir / "report"));
   } else if (had_report) {
     EXPECT_EQ(report_bytes, read_file(dir / "report.before")) << "the report must be left as it was";
+  } else {
+    EXPECT_FALSE(report_exists);
   }
 }
 

@@ -1,0 +1,159 @@
+// Interrupts from the console while the program waits for an answer: the
+// run ends with the interrupt's line and status, and the report keeps every
+// line written so far.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program running in a fresh folder, with its input and output on pipes.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const fs::path& work) {
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(work.c_str()) != 0) _exit(120);
+      const int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(input[0], 0);
+      dup2(output[1], 1);
+      dup2(err, 2);
+      close(input[1]);
+      close(output[0]);
+      execl(KALVEN_BINARY, KALVEN_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    to_program_ = input[1];
+    from_program_ = output[0];
+  }
+
+  ~RunningProgram() {
+    close(to_program_);
+    close(from_program_);
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void type(const std::string& line) { ASSERT_EQ(write(to_program_, line.data(), line.size()), static_cast<ssize_t>(line.size())); }
+
+  // Reads the program's output until it ends with `prompt`, that is until the
+  // program waits for the answer to it.
+  bool wait_for_prompt(const std::string& prompt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (shown_.size() >= prompt.size() && shown_.compare(shown_.size() - prompt.size(), prompt.size(), prompt) == 0)
+        return true;
+      pollfd ready{from_program_, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char bytes[4096];
+      const ssize_t got = read(from_program_, bytes, sizeof bytes);
+      if (got <= 0) return false;
+      shown_.append(bytes, static_cast<size_t>(got));
+    }
+    return false;
+  }
+
+  // Sends a signal and returns the exit status.
+  int interrupt(int signal_number) {
+    kill(pid_, signal_number);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_program_ = -1;
+  int from_program_ = -1;
+  std::string shown_;
+};
+
+struct InterruptCase {
+  const char* name;
+  int signal_number;
+  const char* answers;     // typed before the interrupt
+  const char* waiting_at;  // the prompt the program waits at when interrupted
+  const char* event;
+  int status;
+  const char* expected_report;  // the session whose report this run must have written, if any
+};
+
+const InterruptCase kCases[] = {
+    {"control-C at the units question", SIGINT, "report.txt\n", "Enter units: 1 cm, 2 inches ", "control-C", 0,
+     "unit-choice-zero-stops"},
+    {"control-BREAK between two sweeps", SIGQUIT,
+     "report.txt\n2\n0.9 0.4\n12 20\n0.26 0.4\n1\ny\n12 12 1\n", "Frequency Response? ", "control-BREAK", 1,
+     "existing-report-cut-after-run"},
+    {"window-CLOSE in the middle of a sweep answer", SIGHUP,
+     "report.txt\n2\n0.9 0.4\n12 20\n0.26 0.4\n1\ny\n10 14 1\ny\n10 ", "Enter Freq(GHz) Start, Stop, Step ",
+     "window-CLOSE", 2, ""},
+};
+
+class Interrupt : public ::testing::TestWithParam<InterruptCase> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kalven-interrupt-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    work_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(work_); }
+  fs::path work_;
+};
+
+TEST_P(Interrupt, EndsTheRunAndKeepsEveryReportLineWritten) {
+  const InterruptCase& c = GetParam();
+  std::string report_before_interrupt;
+  int status = -1;
+  {
+    RunningProgram program(work_);
+    program.type(c.answers);
+    ASSERT_TRUE(program.wait_for_prompt(c.waiting_at));
+    report_before_interrupt = read_file(work_ / "report.txt");
+    status = program.interrupt(c.signal_number);
+  }
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(read_file(work_ / ".stderr"),
+            std::string("kalven: error (200): program aborting due to ") + c.event + " event\n");
+  ASSERT_TRUE(fs::exists(work_ / "report.txt"));
+  const std::string report = read_file(work_ / "report.txt");
+  EXPECT_EQ(report, report_before_interrupt);
+  if (*c.expected_report != '\0') {
+    EXPECT_EQ(report, read_file(fs::path(KALVEN_SESSIONS_DIR) / c.expected_report / "report"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<InterruptCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p != '\0'; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name;
+                         });
+
+}  // namespace
