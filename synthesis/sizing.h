@@ -64,8 +64,8 @@ struct SizingPass {
   float gain_ratio;    // actual gain of this horn, power ratio
 };
 
-SizingPass sizing_pass(const DesignGoal& goal, const SizingPlan& plan, int32_t length_fixer,
-                       const HornDesign& entry, float working_gain);
+SizingPass sizing_pass(const DesignGoal& goal, const SizingPlan& plan, int32_t length_fixer, const HornDesign& entry,
+                       float working_gain);
 
 // Working gain for the next pass: G G0 / g.
 float corrected_working_gain(float working_gain, const DesignGoal& goal, const SizingPass& pass);
