@@ -4,12 +4,10 @@
 
 #include "analysis/checked_math.h"
 #include "dialog/driver.h"
-#include "textio/report_file.h"
 #include "textio/run_end.h"
 
 int main(int argc, char** argv) {
-  kalven::textio::install_interrupt_handlers();
+  kalven::textio::begin_run(std::span<const char* const>(argv + 1, argv + argc));
   kalven::set_math_error_handler(kalven::textio::math_error);
-  kalven::textio::set_report_name_arguments(std::span<const char* const>(argv + 1, argv + argc));
   kalven::dialog::run();
 }

@@ -61,12 +61,13 @@ class RunningProgram {
 
   void type(const std::string& line) { ASSERT_EQ(write(to_program_, line.data(), line.size()), static_cast<ssize_t>(line.size())); }
 
-  // Reads the program's output until it ends with `prompt`, that is until the
-  // program waits for the answer to it.
-  bool wait_for_prompt(const std::string& prompt) {
+  // Reads the program's output until it ends with the `occurrence`-th showing
+  // of `prompt`, that is until the program waits for the answer to it.
+  bool wait_for_prompt(const std::string& prompt, int occurrence) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (shown_.size() >= prompt.size() && shown_.compare(shown_.size() - prompt.size(), prompt.size(), prompt) == 0)
+      if (shown_.size() >= prompt.size() && shown_.compare(shown_.size() - prompt.size(), prompt.size(), prompt) == 0 &&
+          occurrences(prompt) == occurrence)
         return true;
       pollfd ready{from_program_, POLLIN, 0};
       if (poll(&ready, 1, 100) <= 0) continue;
@@ -88,6 +89,12 @@ class RunningProgram {
   }
 
  private:
+  int occurrences(const std::string& text) const {
+    int count = 0;
+    for (size_t at = shown_.find(text); at != std::string::npos; at = shown_.find(text, at + 1)) ++count;
+    return count;
+  }
+
   pid_t pid_ = -1;
   int to_program_ = -1;
   int from_program_ = -1;
@@ -99,19 +106,20 @@ struct InterruptCase {
   int signal_number;
   const char* answers;     // typed before the interrupt
   const char* waiting_at;  // the prompt the program waits at when interrupted
+  int showing;             // ... when it is shown for this time
   const char* event;
   int status;
   const char* expected_report;  // the session whose report this run must have written, if any
 };
 
 const InterruptCase kCases[] = {
-    {"control-C at the units question", SIGINT, "report.txt\n", "Enter units: 1 cm, 2 inches ", "control-C", 0,
+    {"control-C at the units question", SIGINT, "report.txt\n", "Enter units: 1 cm, 2 inches ", 1, "control-C", 0,
      "unit-choice-zero-stops"},
     {"control-BREAK between two sweeps", SIGQUIT,
-     "report.txt\n2\n0.9 0.4\n12 20\n0.26 0.4\n1\ny\n12 12 1\n", "Frequency Response? ", "control-BREAK", 1,
+     "report.txt\n2\n0.9 0.4\n12 20\n0.26 0.4\n1\ny\n12 12 1\n", "\nFrequency Response? ", 1, "control-BREAK", 1,
      "existing-report-cut-after-run"},
     {"window-CLOSE in the middle of a sweep answer", SIGHUP,
-     "report.txt\n2\n0.9 0.4\n12 20\n0.26 0.4\n1\ny\n10 14 1\ny\n10 ", "Enter Freq(GHz) Start, Stop, Step ",
+     "report.txt\n2\n0.9 0.4\n12 20\n0.26 0.4\n1\ny\n10 14 1\ny\n10 ", "Enter Freq(GHz) Start, Stop, Step ", 2,
      "window-CLOSE", 2, ""},
 };
 
@@ -133,7 +141,7 @@ TEST_P(Interrupt, EndsTheRunAndKeepsEveryReportLineWritten) {
   {
     RunningProgram program(work_);
     program.type(c.answers);
-    ASSERT_TRUE(program.wait_for_prompt(c.waiting_at));
+    ASSERT_TRUE(program.wait_for_prompt(c.waiting_at, c.showing));
     report_before_interrupt = read_file(work_ / "report.txt");
     status = program.interrupt(c.signal_number);
   }

@@ -122,6 +122,11 @@ InputBuffer input_buffer;
 
 }  // namespace
 
+void begin_console_run() {
+  input_buffer = InputBuffer{};
+  line_end_pending = 0;
+}
+
 bool ConsoleInput::next_line(std::string& line) {
   console_output().prepare_for_read();
   if (!input_buffer.take_line(line)) return false;

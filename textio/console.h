@@ -38,6 +38,8 @@ class ConsoleInput final : public LineSource {
 ConsoleOutput& console_output();
 ConsoleInput& console_input();
 
+// Starts the console afresh: nothing read, no line waiting for its end.
+void begin_console_run();
 // Writes one layout to the console.
 inline void write_console(Layout layout, std::initializer_list<FieldValue> values = {}) {
   write_layout(console_output(), layout, values);

@@ -172,7 +172,9 @@ ReportFile& report_file() {
   return file;
 }
 
-void set_report_name_arguments(std::span<const char* const> arguments) {
+void begin_report_run(std::span<const char* const> arguments) {
+  report_file() = ReportFile{};
+  report_fd = -1;
   unused_arguments.assign(arguments.begin(), arguments.end());
   next_argument = 0;
 }

@@ -49,7 +49,8 @@ class ReportFile final : public RecordSink {
 // The one report file of the run.
 ReportFile& report_file();
 
-// The command-line arguments that a blank report name may take, in order.
-void set_report_name_arguments(std::span<const char* const> arguments);
+// Starts the report afresh: no file open yet; `arguments` are the
+// command-line arguments that a blank report name may take, in order.
+void begin_report_run(std::span<const char* const> arguments);
 
 }  // namespace kalven::textio

@@ -173,10 +173,10 @@ void math_error(const MathError& error) {
   end_process(kMathErrorStatus);
 }
 
+// Ctrl-C (SIGINT), Ctrl-Break (SIGQUIT) and the closing of the console
+// window (SIGHUP) end the run with an "error (200)" line and status 0, 1, 2.
+// A write to a closed pipe fails (error 38) instead of killing the process.
 void install_interrupt_handlers() {
-  // Both destinations exist before a handler can close them.
-  console_output();
-  report_file();
   for (size_t i = 0; i < kInterrupts.size(); ++i)
     interrupt_lines[i] = run_time_line("error", 200, "program aborting due to " + std::string(kInterrupts[i].event) + " event");
   struct sigaction action {};
@@ -186,6 +186,12 @@ void install_interrupt_handlers() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);  // a closed output pipe is a failed write, error 38
+}
+
+void begin_run(std::span<const char* const> report_name_arguments) {
+  begin_console_run();
+  begin_report_run(report_name_arguments);
+  install_interrupt_handlers();
 }
 
 InterruptGuard::InterruptGuard() {

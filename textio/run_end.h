@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "analysis/checked_math.h"
@@ -35,6 +36,11 @@ enum class FatalError : int32_t {
   too_many_files = 603,
 };
 
+// Begins a run: the console and the report start afresh, the interrupt
+// handlers are installed, and `report_name_arguments` (the command-line
+// arguments) wait to name the report when the typed name is blank.
+void begin_run(std::span<const char* const> report_name_arguments);
+
 // The driver's stop: " Stop - Program terminated." on the console (primary
 // profile), then exit status 0.
 [[noreturn]] void stop();
@@ -57,11 +63,6 @@ enum class FatalError : int32_t {
 // the run with status 3; in the alternate profile it returns and the
 // arithmetic carries the NaN or infinity on.
 void math_error(const MathError& error);
-
-// Ctrl-C (SIGINT), Ctrl-Break (SIGQUIT) and the closing of the console
-// window (SIGHUP) end the run with an "error (200)" line and status 0, 1, 2.
-// Also makes a write to a closed pipe fail instead of killing the process.
-void install_interrupt_handlers();
 
 // Keeps an interrupt from landing in the middle of a record: while a guard
 // lives, the interrupt signals wait.
