@@ -5,10 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "analysis/beamwidth.h"
-#include "analysis/checked_math.h"
-#include "analysis/horn_gain.h"
-#include "analysis/phase_centre.h"
+#include "analysis/frequency_response.h"
 #include "synthesis/sizing.h"
 
 namespace kalven {
@@ -22,26 +19,11 @@ constexpr int32_t kSweepPoints = 101;
 constexpr float kSweepStartGhz = 8.0f;
 constexpr float kSweepStepGhz = 0.04f;
 
-constexpr float kDecibelsPerNeper = 4.3429446f;  // 10 / ln(10): gain in dB = 4.3429446 ln(ratio)
-
-struct SweepRow {
-  float frequency_ghz;
-  float gain_db;
-  Beamwidths widths;
-  PhaseCentres centres;
-};
-
-using SweepTable = std::array<SweepRow, kSweepPoints>;
+using SweepTable = std::array<ResponseRow, kSweepPoints>;
 
 void sweep(const Horn& horn, SweepTable& rows) {
-  for (int32_t n = 0; n < kSweepPoints; ++n) {
-    const float frequency = kSweepStartGhz + static_cast<float>(n) * kSweepStepGhz;
-    SweepRow& row = rows[n];
-    row.frequency_ghz = frequency;
-    row.widths = horn_beamwidths(frequency, horn);
-    row.gain_db = kDecibelsPerNeper * checked_log(horn_gain(frequency, horn));
-    row.centres = horn_phase_centres(frequency, horn);
-  }
+  for (int32_t n = 0; n < kSweepPoints; ++n)
+    rows[n] = response_at(kSweepStartGhz + static_cast<float>(n) * kSweepStepGhz, horn);
 }
 
 void BM_SSHRN(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "analysis/frequency_response.h"
 #include "dialog/units.h"
 #include "synthesis/sizing.h"
 #include "textio/fixed_field.h"
@@ -22,14 +23,6 @@ struct ReportedDesign {
   float guide_width;     // inches
   float guide_height;    // inches
   HornDesign design;     // lengths in inches
-};
-
-// One row of the frequency-response table.
-struct ResponseRow {
-  float frequency_ghz;
-  float gain_db;
-  float e_3db, h_3db, e_10db, h_10db;  // beamwidths, degrees
-  float e_phase_centre, h_phase_centre;  // inches behind the aperture
 };
 
 // Writes the head. The banner goes to the report only while `banner_written`

@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#include "analysis/beamwidth.h"
-#include "analysis/checked_math.h"
-#include "analysis/horn_gain.h"
-#include "analysis/phase_centre.h"
+#include "analysis/frequency_response.h"
 #include "dialog/yes_no.h"
 #include "textio/console.h"
 #include "textio/free_form_input.h"
@@ -16,8 +13,6 @@ namespace {
 
 using namespace textio;
 
-// 10 / ln 10, the nearest single-precision value: power ratio to dB via ln.
-constexpr float kSweepDbFactor = 4.3429446f;
 // Added to the step count so that a stop within 0.6 step of a point ends the band there.
 constexpr float kPointCountRounding = 1.4f;
 // 2^31: counts from here on are beyond the integer range.
@@ -31,21 +26,6 @@ int32_t sweep_point_count(float start, float stop, float step) {
   const float count = (stop - start) / step + kPointCountRounding;
   if (!(std::fabs(count) < kIntegerRangeLimit)) return 0;
   return static_cast<int32_t>(count);
-}
-
-ResponseRow response_at(float frequency_ghz, const Horn& horn) {
-  ResponseRow row{};
-  row.frequency_ghz = frequency_ghz;
-  const Beamwidths beamwidths = horn_beamwidths(frequency_ghz, horn);
-  row.e_3db = beamwidths.e_3db;
-  row.h_3db = beamwidths.h_3db;
-  row.e_10db = beamwidths.e_10db;
-  row.h_10db = beamwidths.h_10db;
-  row.gain_db = kSweepDbFactor * checked_log(horn_gain(frequency_ghz, horn));
-  const PhaseCentres centres = horn_phase_centres(frequency_ghz, horn);
-  row.e_phase_centre = centres.e_plane;
-  row.h_phase_centre = centres.h_plane;
-  return row;
 }
 
 void run_sweeps(SweepState& state, const ReportedDesign& reported) {

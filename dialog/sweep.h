@@ -22,10 +22,6 @@ struct SweepState {
 // number within the integer range.
 int32_t sweep_point_count(float start, float stop, float step);
 
-// Gain in dB, beamwidths and phase centres of a horn at one frequency, computed
-// in this order: beamwidths, gain, phase centres.
-ResponseRow response_at(float frequency_ghz, const Horn& horn);
-
 // Runs sweeps of one design until the user declines another.
 void run_sweeps(SweepState& state, const ReportedDesign& reported);
 
