@@ -2,7 +2,7 @@ kalven_unit_test(dialog_test SOURCES dialog_test.cpp LIBS kalven_dialog kalven_t
 
 # Whole-program sessions, once per profile.
 function(kalven_session_test name program sessions_dir)
-  add_executable(${name} session_runner.cpp)
+  add_executable(${name} session_runner.cpp program_run.cpp)
   target_link_libraries(${name} PRIVATE GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KALVEN_BINARY="$<TARGET_FILE:${program}>"
@@ -22,3 +22,11 @@ target_compile_definitions(interrupt_test PRIVATE
   KALVEN_SESSIONS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/sessions")
 add_dependencies(interrupt_test kalven)
 gtest_discover_tests(interrupt_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS session)
+
+add_executable(fault_injection_test fault_injection_test.cpp program_run.cpp)
+target_link_libraries(fault_injection_test PRIVATE GTest::gtest_main)
+target_compile_definitions(fault_injection_test PRIVATE
+  KALVEN_BINARY="$<TARGET_FILE:kalven>"
+  KALVEN_SESSIONS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/sessions")
+add_dependencies(fault_injection_test kalven)
+gtest_discover_tests(fault_injection_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS session)

@@ -68,6 +68,22 @@ TEST_F(ReportPathTest, NamesTheCauseWhenNoAttemptSucceeds) {
   }
 }
 
+TEST(OpenError, NamesTheCauseOfAFailedOpen) {
+  const std::pair<int, FatalError> cases[] = {
+      {ENOENT, FatalError::file_not_found}, {ENOTDIR, FatalError::file_not_found},
+      {EMFILE, FatalError::too_many_files}, {ENFILE, FatalError::too_many_files},
+      {EACCES, FatalError::access_denied},  {EPERM, FatalError::access_denied},
+      {EISDIR, FatalError::access_denied},  {EROFS, FatalError::access_denied},
+      {ENAMETOOLONG, FatalError::bad_file_name}, {EINVAL, FatalError::bad_file_name},
+      {ELOOP, FatalError::bad_file_name},   {ENXIO, FatalError::no_such_device},
+      {ENODEV, FatalError::no_such_device}, {EIO, FatalError::open_failure},
+  };
+  for (const auto& [system_error, expected] : cases) {
+    SCOPED_TRACE(system_error);
+    EXPECT_EQ(open_error_for(system_error), expected);
+  }
+}
+
 TEST_F(ReportPathTest, FallsBackToReadingOnlyForAFileThatMayNotBeWritten) {
   const std::string name = path("locked.txt");
   std::ofstream(name) << "kept";

@@ -3,7 +3,9 @@
 // exit status and the report file's bytes with the files of the case.
 //
 // A case is a folder holding:
-//   stdin           what the user types (or stdin-from: the name of a case whose stdin to use)
+//   stdin           what the user types; or stdin-from: the name of a primary
+//                   case whose stdin to use and whose report to expect unless
+//                   the case has a report of its own
 //   stdout, stderr  the expected streams, byte for byte
 //   status          the expected exit status
 //   report          optional: the expected bytes of report.txt after the run;
@@ -17,36 +19,24 @@
 // KALVEN_TEST_WRAPPER (for example "valgrind -q --error-exitcode=99") runs the
 // program under a tool; KALVEN_UPDATE_SESSIONS=1 writes the actual streams
 // and report back into the case folder (review the diff before committing).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using kalven::program_test::read_file;
+using kalven::program_test::write_file;
 
 constexpr const char* kReportName = "report.txt";
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -64,87 +54,34 @@ std::vector<std::string> case_names() {
   return names;
 }
 
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-// Runs the program in `work` with the given streams and arguments.
-Outcome run_program(const fs::path& work, const fs::path& input, const std::string& stdout_to,
-                    const std::vector<std::string>& arguments) {
-  std::vector<std::string> command;
-  if (const char* wrapper = std::getenv("KALVEN_TEST_WRAPPER")) {
-    std::istringstream words(wrapper);
-    for (std::string word; words >> word;) command.push_back(word);
-  }
-  command.push_back(KALVEN_BINARY);
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  const fs::path out_file = work / ".stdout";
-  const fs::path err_file = work / ".stderr";
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(work.c_str()) != 0) _exit(120);
-    const int in = open(input.c_str(), O_RDONLY);
-    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(err, 2);
-    if (stdout_to == "closed") {
-      close(1);
-    } else {
-      const int out = open(stdout_to.empty() ? out_file.c_str() : stdout_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      close(out);
-    }
-    close(in);
-    close(err);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int wait_status = 0;
-  waitpid(child, &wait_status, 0);
-  Outcome outcome;
-  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  outcome.out = read_file(out_file);
-  outcome.err = read_file(err_file);
-  return outcome;
-}
-
 class Session : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kalven-session-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
-  }
-  void TearDown() override {
-    std::system(("chattr -i '" + (work_ / kReportName).string() + "' 2>/dev/null").c_str());
-    fs::remove_all(work_);
-  }
-  fs::path work_;
+  kalven::program_test::TempFolder folder_;
 };
 
 TEST_P(Session, MatchesItsExpectedStreamsStatusAndReport) {
   const fs::path dir = fs::path(KALVEN_SESSIONS_DIR) / GetParam();
-  fs::path input = dir / "stdin";
-  if (fs::exists(dir / "stdin-from"))
-    input = fs::path(KALVEN_PRIMARY_SESSIONS_DIR) / lines_of(read_file(dir / "stdin-from")).at(0) / "stdin";
-  const fs::path report = work_ / kReportName;
+  kalven::program_test::ProgramRun run{.binary = KALVEN_BINARY, .folder = folder_.path(), .input = dir / "stdin"};
+  // A case of another profile may take its input from a primary case; its
+  // report file must then come out the same, byte for byte, unless the case
+  // has a report of its own.
+  fs::path expected_report = dir / "report";
+  if (fs::exists(dir / "stdin-from")) {
+    const fs::path primary = fs::path(KALVEN_PRIMARY_SESSIONS_DIR) / lines_of(read_file(dir / "stdin-from")).at(0);
+    run.input = primary / "stdin";
+    if (!fs::exists(expected_report)) expected_report = primary / "report";
+  }
+  const fs::path report = folder_.path() / kReportName;
   const bool had_report = fs::exists(dir / "report.before");
   if (had_report) fs::copy_file(dir / "report.before", report);
   if (fs::exists(dir / "report.immutable")) {
     if (std::system(("chattr +i '" + report.string() + "' 2>/dev/null").c_str()) != 0)
       GTEST_SKIP() << "files cannot be made immutable here";
   }
-  const std::string stdout_to = fs::exists(dir / "stdout-to") ? lines_of(read_file(dir / "stdout-to")).at(0) : "";
-  const std::vector<std::string> arguments =
-      fs::exists(dir / "args") ? lines_of(read_file(dir / "args")) : std::vector<std::string>{};
+  if (fs::exists(dir / "stdout-to")) run.stdout_to = lines_of(read_file(dir / "stdout-to")).at(0);
+  if (fs::exists(dir / "args")) run.arguments = lines_of(read_file(dir / "args"));
 
-  const Outcome outcome = run_program(work_, input, stdout_to, arguments);
+  const kalven::program_test::Outcome outcome = kalven::program_test::run_program(run);
   const bool report_exists = fs::exists(report);
   const std::string report_bytes = report_exists ? read_file(report) : "";
 
@@ -152,16 +89,17 @@ TEST_P(Session, MatchesItsExpectedStreamsStatusAndReport) {
     write_file(dir / "stdout", outcome.out);
     write_file(dir / "stderr", outcome.err);
     write_file(dir / "status", std::to_string(outcome.status) + "\n");
-    if (report_exists && (!had_report || report_bytes != read_file(dir / "report.before")))
+    if (report_exists && (!had_report || report_bytes != read_file(dir / "report.before")) &&
+        (!fs::exists(expected_report) || report_bytes != read_file(expected_report)))
       write_file(dir / "report", report_bytes);
   }
 
   EXPECT_EQ(outcome.status, std::stoi(read_file(dir / "status")));
   EXPECT_EQ(outcome.out, read_file(dir / "stdout"));
   EXPECT_EQ(outcome.err, read_file(dir / "stderr"));
-  if (fs::exists(dir / "report")) {
+  if (fs::exists(expected_report)) {
     EXPECT_TRUE(report_exists);
-    EXPECT_EQ(report_bytes, read_file(dir / "report"));
+    EXPECT_EQ(report_bytes, read_file(expected_report));
   } else if (had_report) {
     EXPECT_EQ(report_bytes, read_file(dir / "report.before")) << "the report must be left as it was";
   } else {

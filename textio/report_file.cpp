@@ -69,40 +69,20 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// Cuts a regular file at the current position; other files (devices, pipes)
-// have nothing after it.
-bool cut_after_position(int fd) {
+off_t current_position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
+// Cuts a regular file at `position`; other files (devices, pipes) have
+// nothing after it.
+bool cut_at(int fd, off_t position) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return false;
   if (!S_ISREG(status.st_mode)) return true;
-  const off_t position = ::lseek(fd, 0, SEEK_CUR);
   return position >= 0 && ::ftruncate(fd, position) == 0;
 }
 
 [[noreturn]] void open_failed(const std::string& name, int system_error) {
-  switch (system_error) {
-    case ENOENT:
-    case ENOTDIR:
-      fatal(FatalError::file_not_found, kReportUnit, name);
-    case EMFILE:
-    case ENFILE:
-      fatal(FatalError::too_many_files, kReportUnit, name);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-      fatal(FatalError::access_denied, kReportUnit, name);
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EINVAL:
-      fatal(FatalError::bad_file_name, kReportUnit, name);
-    case ENXIO:
-    case ENODEV:
-      fatal(FatalError::no_such_device, kReportUnit, name);
-    default:
-      fatal(FatalError::open_failure, kReportUnit, name, std::strerror(system_error));
-  }
+  const FatalError error = open_error_for(system_error);
+  fatal(error, kReportUnit, name, error == FatalError::open_failure ? std::strerror(system_error) : "");
 }
 
 // The question asked until a name is typed.
@@ -121,6 +101,32 @@ std::string report_name(std::string_view typed_name) {
 }
 
 }  // namespace
+
+FatalError open_error_for(int system_error) {
+  switch (system_error) {
+    case ENOENT:
+    case ENOTDIR:
+      return FatalError::file_not_found;
+    case EMFILE:
+    case ENFILE:
+      return FatalError::too_many_files;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return FatalError::access_denied;
+    case ENAMETOOLONG:
+    case ELOOP:
+    case EINVAL:
+      return FatalError::bad_file_name;
+    case ENXIO:
+    case ENODEV:
+      return FatalError::no_such_device;
+    default:
+      return FatalError::open_failure;
+  }
+}
 
 OpenOutcome open_report_path(const std::string& path) {
   OpenOutcome outcome;
@@ -154,9 +160,13 @@ void ReportFile::send_record(std::string_view record, bool /*left_open: report l
   InterruptGuard guard;
   std::string bytes(record);
   bytes += "\r\n";
-  if (!write_all(report_fd, bytes)) fatal(FatalError::write_failed, kReportUnit, name_);
+  const off_t line_start = current_position(report_fd);
+  if (!write_all(report_fd, bytes)) {
+    cut_at(report_fd, line_start);  // a line written in part is taken back: the file keeps whole lines
+    fatal(FatalError::write_failed, kReportUnit, name_);
+  }
   if (!cut_done_) {
-    if (!cut_after_position(report_fd)) fatal(FatalError::write_failed, kReportUnit, name_);
+    if (!cut_at(report_fd, current_position(report_fd))) fatal(FatalError::write_failed, kReportUnit, name_);
     cut_done_ = true;
   }
 }

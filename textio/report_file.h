@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "textio/fixed_field.h"
+#include "textio/run_end.h"
 
 namespace kalven::textio {
 
@@ -23,6 +24,11 @@ struct OpenOutcome {
 // here), else for reading only, else for writing only. A directory is never
 // accepted. The descriptor is kept clear of the standard streams' numbers.
 OpenOutcome open_report_path(const std::string& path);
+
+// The fatal error that names why a report could not be opened: a missing
+// folder 602, no descriptor left 603, access refused 600, a bad name 43, no
+// such device 42, anything else 30.
+FatalError open_error_for(int system_error);
 
 class ReportFile final : public RecordSink {
  public:

@@ -175,7 +175,6 @@ void math_error(const MathError& error) {
 
 // Ctrl-C (SIGINT), Ctrl-Break (SIGQUIT) and the closing of the console
 // window (SIGHUP) end the run with an "error (200)" line and status 0, 1, 2.
-// A write to a closed pipe fails (error 38) instead of killing the process.
 void install_interrupt_handlers() {
   for (size_t i = 0; i < kInterrupts.size(); ++i)
     interrupt_lines[i] = run_time_line("error", 200, "program aborting due to " + std::string(kInterrupts[i].event) + " event");
@@ -183,9 +182,12 @@ void install_interrupt_handlers() {
   action.sa_handler = on_interrupt;
   action.sa_mask = interrupt_signals();
   for (const Interrupt& interrupt : kInterrupts) sigaction(interrupt.signal_number, &action, nullptr);
+  // A closed output pipe and a file grown past its size limit are failed
+  // writes (error 38), not signals that kill the process.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, nullptr);  // a closed output pipe is a failed write, error 38
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void begin_run(std::span<const char* const> report_name_arguments) {
