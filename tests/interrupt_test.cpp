@@ -9,21 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "program_run.h"
+
+namespace kalven::program_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The program running in a fresh folder, with its input and output on pipes.
 class RunningProgram {
@@ -125,13 +122,7 @@ const InterruptCase kCases[] = {
 
 class Interrupt : public ::testing::TestWithParam<InterruptCase> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kalven-interrupt-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(work_); }
-  fs::path work_;
+  TempFolder folder_;
 };
 
 TEST_P(Interrupt, EndsTheRunAndKeepsEveryReportLineWritten) {
@@ -139,17 +130,17 @@ TEST_P(Interrupt, EndsTheRunAndKeepsEveryReportLineWritten) {
   std::string report_before_interrupt;
   int status = -1;
   {
-    RunningProgram program(work_);
+    RunningProgram program(folder_.path());
     program.type(c.answers);
     ASSERT_TRUE(program.wait_for_prompt(c.waiting_at, c.showing));
-    report_before_interrupt = read_file(work_ / "report.txt");
+    report_before_interrupt = read_file(folder_.path() / "report.txt");
     status = program.interrupt(c.signal_number);
   }
   EXPECT_EQ(status, c.status);
-  EXPECT_EQ(read_file(work_ / ".stderr"),
+  EXPECT_EQ(read_file(folder_.path() / ".stderr"),
             std::string("kalven: error (200): program aborting due to ") + c.event + " event\n");
-  ASSERT_TRUE(fs::exists(work_ / "report.txt"));
-  const std::string report = read_file(work_ / "report.txt");
+  ASSERT_TRUE(fs::exists(folder_.path() / "report.txt"));
+  const std::string report = read_file(folder_.path() / "report.txt");
   EXPECT_EQ(report, report_before_interrupt);
   if (*c.expected_report != '\0') {
     EXPECT_EQ(report, read_file(fs::path(KALVEN_SESSIONS_DIR) / c.expected_report / "report"));
@@ -165,3 +156,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::ValuesIn(kCases),
                          });
 
 }  // namespace
+}  // namespace kalven::program_test

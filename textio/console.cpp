@@ -8,6 +8,7 @@
 
 #include "textio/profile.h"
 #include "textio/run_end.h"
+#include "textio/write_all.h"
 
 namespace kalven::textio {
 namespace {
@@ -20,18 +21,6 @@ constexpr char kEndOfInputMark = '\x1a';  // a line holding only Ctrl-Z ends the
 // read by close(), which may run inside a signal handler.
 volatile sig_atomic_t line_end_pending = 0;
 
-// Writes all bytes; false on a failed write.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 void send_or_fail(std::string_view bytes) {
   if (!write_all(kOutputFd, bytes)) console_output_fatal(FatalError::write_failed);

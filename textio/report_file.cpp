@@ -12,6 +12,7 @@
 #include "textio/console.h"
 #include "textio/free_form_input.h"
 #include "textio/run_end.h"
+#include "textio/write_all.h"
 
 namespace kalven::textio {
 namespace {
@@ -57,17 +58,6 @@ int open_file(const std::string& path, int flags) {
   return above_standard_streams(fd);
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 off_t current_position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
 

@@ -9,6 +9,7 @@
 #include "textio/console.h"
 #include "textio/profile.h"
 #include "textio/report_file.h"
+#include "textio/write_all.h"
 
 namespace kalven::textio {
 namespace {
@@ -92,13 +93,8 @@ std::string fill_in(std::string_view text, int32_t unit, std::string_view file_n
   return filled;
 }
 
-void write_error_stream(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (written <= 0) return;  // nothing is left to report a failure to
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
+// Nothing is left to report a failure of standard error to.
+void write_error_stream(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 sigset_t interrupt_signals() {
   sigset_t signals;
