@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   float x = 0.0f;
   std::memcpy(&x, data, sizeof x);
   const int width = 1 + data[4] % kalven::textio::kMaxRealWidth;
-  const int decimals = data[5] % 10;
+  const int decimals = data[5] % (kalven::textio::kMaxRealDecimals + 1);
   const std::string rendered = kalven::textio::render_real(x, width, decimals);
   const std::string expected = reference(x, width, decimals);
   if (rendered != expected) {

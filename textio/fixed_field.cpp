@@ -19,7 +19,7 @@ bool scaled_magnitude(float x, int32_t decimals, Uint128& scaled) {
   const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 24));
   const int32_t shift = exponent - 24;
   Uint128 product = mantissa;
-  for (int32_t i = 0; i < decimals; ++i) product *= 10;  // < 2^24 * 10^9 < 2^54
+  for (int32_t i = 0; i < decimals; ++i) product *= 10;  // < 2^24 * 10^kMaxRealDecimals < 2^54
   if (shift >= 0) {
     scaled = product << shift;  // shift <= 40: < 2^94
     return true;

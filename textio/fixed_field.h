@@ -64,8 +64,10 @@ inline void write_layout(RecordSink& sink, Layout layout, std::initializer_list<
 // Renders x in an Fw.d field: exactly `width` characters, the exact binary
 // value rounded to `decimals` places with ties to even, no sign on a value
 // that rounds to zero, asterisks when it does not fit, NaN and infinities
-// spelled out when they fit. Widths up to kMaxRealWidth are supported.
+// spelled out when they fit. Widths up to kMaxRealWidth and up to
+// kMaxRealDecimals decimals are supported.
 inline constexpr int32_t kMaxRealWidth = 20;
+inline constexpr int32_t kMaxRealDecimals = 9;
 std::string render_real(float x, int32_t width, int32_t decimals);
 
 // Renders a text in an Aw field: a short text right-justified, a long one cut.
