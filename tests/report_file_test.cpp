@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -84,15 +85,39 @@ TEST(OpenError, NamesTheCauseOfAFailedOpen) {
   }
 }
 
-TEST_F(ReportPathTest, FallsBackToReadingOnlyForAFileThatMayNotBeWritten) {
-  const std::string name = path("locked.txt");
-  std::ofstream(name) << "kept";
-  // root may write any file with its mode bits cleared; an immutable file it may not.
-  if (std::system(("chattr +i '" + name + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no chattr here";
-  const OpenOutcome outcome = open_report_path(name);
-  std::system(("chattr -i '" + name + "'").c_str());
-  EXPECT_EQ(outcome.access, OpenOutcome::Access::read_only);
-  if (outcome.fd >= 0) ::close(outcome.fd);
+// Opens `name` in a child process that runs as an unprivileged user (root
+// may read and write any file whatever its mode) and returns the access won.
+OpenOutcome::Access access_without_privileges(const std::string& name) {
+  const pid_t child = fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(100);
+    const OpenOutcome outcome = open_report_path(name);
+    _exit(static_cast<int>(outcome.access));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return static_cast<OpenOutcome::Access>(WEXITSTATUS(status));
+}
+
+TEST_F(ReportPathTest, FallsBackToReadingOnlyThenToWritingOnly) {
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  const std::pair<mode_t, OpenOutcome::Access> cases[] = {
+      {0600, OpenOutcome::Access::read_write},
+      {0400, OpenOutcome::Access::read_only},
+      {0200, OpenOutcome::Access::write_only},
+      {0000, OpenOutcome::Access::failed},
+  };
+  for (const auto& [mode, access] : cases) {
+    SCOPED_TRACE(mode);
+    const std::string name = path("mode-" + std::to_string(mode));
+    std::ofstream(name) << "kept";
+    if (geteuid() == 0) {
+      ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+    EXPECT_EQ(access_without_privileges(name), access);
+  }
 }
 
 }  // namespace
