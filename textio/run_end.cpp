@@ -57,6 +57,9 @@ constexpr std::array kMathKinds = {
 
 constexpr std::array<std::string_view, 4> kMathFunctionNames = {"sqrt", "log", "sin", "cos"};
 
+// The number of every interrupt line.
+constexpr int32_t kInterruptErrorNumber = 200;
+
 struct Interrupt {
   int signal_number;
   std::string_view event;
@@ -173,7 +176,7 @@ void math_error(const MathError& error) {
 // window (SIGHUP) end the run with an "error (200)" line and status 0, 1, 2.
 void install_interrupt_handlers() {
   for (size_t i = 0; i < kInterrupts.size(); ++i)
-    interrupt_lines[i] = run_time_line("error", 200, "program aborting due to " + std::string(kInterrupts[i].event) + " event");
+    interrupt_lines[i] = run_time_line("error", kInterruptErrorNumber, "program aborting due to " + std::string(kInterrupts[i].event) + " event");
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   action.sa_mask = interrupt_signals();
