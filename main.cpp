@@ -2,12 +2,16 @@
 // beamwidths and analyses it over a band of frequencies.
 #include <span>
 
-#include "analysis/checked_math.h"
+#include "core/checked_math.h"
 #include "dialog/driver.h"
-#include "textio/run_end.h"
+#include "textio/run.h"
 
 int main(int argc, char** argv) {
-  kalven::textio::begin_run(std::span<const char* const>(argv + 1, argv + argc));
+  kalven::textio::Run run(std::span<const char* const>(argv + 1, argv + argc));
   kalven::set_math_error_handler(kalven::textio::math_error);
-  kalven::dialog::run();
+  try {
+    kalven::dialog::run(run.console(), run.report());
+  } catch (const kalven::textio::RunEnded& ended) {
+    return run.carry_out(ended.end());
+  }
 }

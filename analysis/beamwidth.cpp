@@ -14,13 +14,12 @@
 
 #include <cmath>
 
-#include "analysis/checked_math.h"
-#include "synthesis/design_tables.h"
+#include "core/checked_math.h"
+#include "analysis/design_tables.h"
 
 namespace kalven {
 namespace {
 
-constexpr float kPhaseErrorDenominator = 8.0f;        // edge phase error = aperture^2 / (8 lambda radius), wavelengths
 constexpr float kDegreesPerHalfAngle = 114.5916f;     // 360/pi: full beamwidth, degrees, per radian of half-angle
 constexpr float kDegreesPerQuarterAngle = 229.1831f;  // 720/pi: full beamwidth, degrees, per radian of quarter-angle
 constexpr float kHalfLn10 = 1.151293f;                // ln(10)/2: an amplitude 10 dB down has logarithm -ln(10)/2
@@ -43,8 +42,8 @@ float beamwidth_10db_degrees(float sine) {
 
 Beamwidths horn_beamwidths(float frequency_ghz, const Horn& horn) {
   const float lambda = wavelength_inches(frequency_ghz);
-  const float s = horn.height * horn.height / (kPhaseErrorDenominator * lambda * horn.e_radius);
-  const float t = horn.width * horn.width / (kPhaseErrorDenominator * lambda * horn.h_radius);
+  const float s = edge_phase_error(horn.height, lambda, horn.e_radius);
+  const float t = edge_phase_error(horn.width, lambda, horn.h_radius);
   const BeamPoints e = e_plane_beam_points(s);
   const BeamPoints h = h_plane_beam_points(t);
 

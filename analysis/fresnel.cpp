@@ -14,7 +14,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/checked_math.h"
+#include "core/checked_math.h"
+#include "core/constants.h"
 
 namespace kalven {
 namespace {
@@ -36,7 +37,6 @@ constexpr std::array<float, 12> kLargeD = {+0.199471140f, +0.000000023f, -0.0093
                                            +0.004851466f, +0.001903218f, -0.017122914f, +0.029064067f,
                                            -0.027928955f, +0.016497308f, -0.005598515f, +0.000838386f};
 
-constexpr float kHalfPi = 1.5707963f;  // pi/2, scales x^2 into t
 constexpr float kBranchLimit = 4.0f;   // t at and below which the small-argument branch holds
 constexpr float kLimitValue = 0.5f;    // S and C as x tends to +infinity
 

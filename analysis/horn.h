@@ -10,6 +10,14 @@ inline constexpr float kWavelengthConstant = 11.80285f;
 // Free-space wavelength, inches, at a frequency in GHz.
 inline float wavelength_inches(float frequency_ghz) { return kWavelengthConstant / frequency_ghz; }
 
+// Quadratic phase error at an aperture edge, wavelengths:
+// aperture^2 / (8 lambda radius) for a flare of slant radius `radius`.
+inline constexpr float kPhaseErrorDenominator = 8.0f;
+
+inline float edge_phase_error(float aperture, float lambda, float radius) {
+  return aperture * aperture / (kPhaseErrorDenominator * lambda * radius);
+}
+
 // Aperture and flare of a pyramidal horn, all in inches.
 struct Horn {
   float width;     // aperture width A, along the waveguide's broad side (H plane)

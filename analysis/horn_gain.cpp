@@ -11,7 +11,8 @@
 // about six significant digits.
 #include "analysis/horn_gain.h"
 
-#include "analysis/checked_math.h"
+#include "core/checked_math.h"
+#include "core/constants.h"
 #include "analysis/fresnel.h"
 
 namespace kalven {
@@ -19,8 +20,6 @@ namespace {
 
 constexpr float kSqrt2 = 1.41421356f;  // sqrt(2), nearest float
 constexpr float kEightPi = 25.13274f;  // 8 pi, seven significant digits
-
-float squared(float x) { return x * x; }
 
 }  // namespace
 

@@ -15,15 +15,12 @@
 // a digit or two in single precision.
 #include "analysis/phase_centre.h"
 
-#include "analysis/checked_math.h"
+#include "core/checked_math.h"
+#include "core/constants.h"
 #include "analysis/fresnel.h"
 
 namespace kalven {
 namespace {
-
-constexpr float kHalfPi = 1.5707963f;  // pi/2, scales an argument squared into the Fresnel phase
-
-float squared(float x) { return x * x; }
 
 // Fresnel phase h x^2 of an argument.
 float fresnel_phase(float x) { return kHalfPi * (x * x); }

@@ -15,15 +15,14 @@ namespace {
 constexpr DesignGoal kGoal{100.0f, 0.9f, 0.4f, 12.0f, 0.26f, 0.4f};
 
 // Sweep of 101 frequencies, 8 to 12 GHz in steps of 0.04 GHz.
+constexpr Band kBand{8.0f, 12.0f, 0.04f};
 constexpr int32_t kSweepPoints = 101;
-constexpr float kSweepStartGhz = 8.0f;
-constexpr float kSweepStepGhz = 0.04f;
 
 using SweepTable = std::array<ResponseRow, kSweepPoints>;
 
 void sweep(const Horn& horn, SweepTable& rows) {
-  for (int32_t n = 0; n < kSweepPoints; ++n)
-    rows[n] = response_at(kSweepStartGhz + static_cast<float>(n) * kSweepStepGhz, horn);
+  size_t n = 0;
+  for_each_response(horn, kBand, [&](const ResponseRow& row) { rows.at(n++) = row; });
 }
 
 void BM_SSHRN(benchmark::State& state) {

@@ -22,7 +22,7 @@ constexpr LayoutItem kSummary[] = {
 }  // namespace
 
 void write_design_summary(RecordSink& console, const HornDesign& design, float actual_gain_db,
-                          const LengthUnit& unit) {
+                          const UnitChoice& unit) {
   write_layout(console, kSummary,
                {actual_gain_db, unit.label, in_unit(design.horn.width, unit), in_unit(design.horn.height, unit),
                 in_unit(design.axial_length, unit), in_unit(design.e_sidewall, unit),

@@ -2,7 +2,7 @@
 // frequency response is wanted.
 #pragma once
 
-#include "dialog/units.h"
+#include "dialog/unit_choice.h"
 #include "synthesis/sizing.h"
 #include "textio/fixed_field.h"
 
@@ -10,6 +10,6 @@ namespace kalven::dialog {
 
 // Writes the summary: the actual gain in dB, then the dimensions in the unit.
 void write_design_summary(textio::RecordSink& console, const HornDesign& design, float actual_gain_db,
-                          const LengthUnit& unit);
+                          const UnitChoice& unit);
 
 }  // namespace kalven::dialog

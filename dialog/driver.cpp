@@ -1,14 +1,11 @@
 #include "dialog/driver.h"
 
-#include <cmath>
-
-#include "analysis/checked_math.h"
+#include "core/decibels.h"
 #include "dialog/design_summary.h"
 #include "dialog/sweep.h"
+#include "dialog/unit_choice.h"
 #include "dialog/yes_no.h"
-#include "textio/console.h"
 #include "textio/free_form_input.h"
-#include "textio/report_file.h"
 #include "textio/run_end.h"
 
 namespace kalven::dialog {
@@ -16,9 +13,6 @@ namespace {
 
 using namespace textio;
 
-// 4.34294 in single precision: the design summary's power ratio to dB via ln.
-constexpr float kSummaryDbFactor = 4.34294f;
-constexpr int32_t kReportNameWidth = 70;
 constexpr int32_t kStopChoice = 0;
 
 constexpr LayoutItem kTitle[] = {slash, lit(" Design of Pyramidal Horn w. Near-Equal BW")};
@@ -30,9 +24,12 @@ constexpr LayoutItem kPhaseErrorPrompt[] = {lit(" Enter S for E Plane, H Plane (
                                             lit("(0.26,0.4 opt) "), dollar};
 constexpr LayoutItem kFixerPrompt[] = {lit(" Enter Type Length Fixer: 1 E Plane, 2 H Plane "), dollar};
 
-// Every answer of the run. All start at zero and keep their values between
-// questions: an answer that gives a target no value leaves it as it was.
+// The console and report of the run and every answer of it. The answers
+// start at zero and keep their values between questions: an answer that
+// gives a target no value leaves it as it was.
 struct Dialog {
+  Console& console;
+  Report& report;
   int32_t unit_choice = 0;
   float guide_width = 0.0f;   // inches
   float guide_height = 0.0f;  // inches
@@ -47,58 +44,58 @@ struct Dialog {
 };
 
 // Sizes a horn for the current answers, shows it and, on a yes, sweeps it.
-void design_and_offer_sweep(Dialog& dialog, const LengthUnit& unit) {
-  write_console(kFixerPrompt);
-  read_console_values({&dialog.length_fixer});
+void design_and_offer_sweep(Dialog& dialog, const UnitChoice& unit) {
+  write_console(dialog.console, kFixerPrompt);
+  read_console_values(dialog.console, {&dialog.length_fixer});
   const DesignGoal goal{dialog.gain_goal_ratio, dialog.guide_width, dialog.guide_height,
                         dialog.frequency_ghz,   dialog.se,          dialog.sh};
   dialog.design = size_horn(goal, dialog.length_fixer, dialog.design);
-  const float actual_gain_db = kSummaryDbFactor * checked_log(dialog.design.gain_ratio);
-  write_design_summary(console_output(), dialog.design, actual_gain_db, unit);
-  if (NYES() != kYes) return;
-  run_sweeps(dialog.sweep, ReportedDesign{dialog.frequency_ghz, dialog.gain_goal_db, &unit, dialog.se, dialog.sh,
-                                          dialog.length_fixer, dialog.guide_width, dialog.guide_height,
-                                          dialog.design});
+  const float actual_gain_db = power_ratio_to_db_six_digits(dialog.design.gain_ratio);
+  write_design_summary(dialog.console.output, dialog.design, actual_gain_db, unit);
+  if (NYES(dialog.console) != kYes) return;
+  run_sweeps(dialog.console, dialog.report, dialog.sweep,
+             ReportedDesign{dialog.frequency_ghz, dialog.gain_goal_db, &unit, dialog.se, dialog.sh,
+                            dialog.length_fixer, dialog.guide_width, dialog.guide_height, dialog.design});
 }
 
 // Phase-error targets, one design each, until SE * SH <= 0.
-void phase_error_questions(Dialog& dialog, const LengthUnit& unit) {
+void phase_error_questions(Dialog& dialog, const UnitChoice& unit) {
   for (;;) {
-    write_console(kPhaseErrorPrompt);
-    read_console_values({&dialog.se, &dialog.sh});
+    write_console(dialog.console, kPhaseErrorPrompt);
+    read_console_values(dialog.console, {&dialog.se, &dialog.sh});
     if (dialog.se * dialog.sh <= 0.0f) return;
     design_and_offer_sweep(dialog, unit);
   }
 }
 
 // Frequency and gain goal, until a frequency <= 0.
-void frequency_questions(Dialog& dialog, const LengthUnit& unit) {
+void frequency_questions(Dialog& dialog, const UnitChoice& unit) {
   for (;;) {
-    write_console(kFrequencyPrompt);
-    read_console_values({&dialog.frequency_ghz, &dialog.gain_goal_db});
+    write_console(dialog.console, kFrequencyPrompt);
+    read_console_values(dialog.console, {&dialog.frequency_ghz, &dialog.gain_goal_db});
     if (dialog.frequency_ghz <= 0.0f) return;
-    dialog.gain_goal_ratio = std::pow(10.0f, dialog.gain_goal_db / 10.0f);
+    dialog.gain_goal_ratio = db_to_power_ratio(dialog.gain_goal_db);
     phase_error_questions(dialog, unit);
   }
 }
 
 }  // namespace
 
-void run() {
-  write_console(kTitle);
-  write_console(kFilePrompt);
-  report_file().open(read_console_text(kReportNameWidth));
-  Dialog dialog;
+void run(Console& console, Report& report) {
+  write_console(console, kTitle);
+  write_console(console, kFilePrompt);
+  report.open(read_console_text(console, kReportNameWidth), console);
+  Dialog dialog{.console = console, .report = report, .sweep = {}};
   for (;;) {
-    write_console(kUnitsPrompt);
-    read_console_values({&dialog.unit_choice});
+    write_console(console, kUnitsPrompt);
+    read_console_values(console, {&dialog.unit_choice});
     if (dialog.unit_choice == kStopChoice) stop();
-    const LengthUnit* unit = length_unit(dialog.unit_choice);
+    const UnitChoice* unit = unit_choice(dialog.unit_choice);
     if (unit == nullptr) continue;  // neither centimetres nor inches: ask again
-    write_console(kWaveguidePrompt);
-    read_console_values({&dialog.guide_width, &dialog.guide_height});
-    dialog.guide_width /= unit->factor;
-    dialog.guide_height /= unit->factor;
+    write_console(console, kWaveguidePrompt);
+    read_console_values(console, {&dialog.guide_width, &dialog.guide_height});
+    dialog.guide_width = to_inches(dialog.guide_width, unit->unit);
+    dialog.guide_height = to_inches(dialog.guide_height, unit->unit);
     if (dialog.guide_width <= 0.0f) stop();
     frequency_questions(dialog, *unit);
   }

@@ -57,7 +57,7 @@ Layout fixer_line(int32_t length_fixer) {
 
 void write_report_head(RecordSink& console, RecordSink& report, bool& banner_written,
                        const ReportedDesign& reported) {
-  const LengthUnit& unit = *reported.unit;
+  const UnitChoice& unit = *reported.unit;
   const HornDesign& design = reported.design;
   if (!banner_written) {
     write_layout(report, kBanner);
@@ -84,7 +84,7 @@ void write_report_head(RecordSink& console, RecordSink& report, bool& banner_wri
 }
 
 void write_response_row(RecordSink& console, RecordSink& report, const ResponseRow& row,
-                        const LengthUnit& unit) {
+                        const UnitChoice& unit) {
   const std::initializer_list<FieldValue> values = {
       row.frequency_ghz, row.gain_db, row.e_3db, row.h_3db, row.e_10db, row.h_10db,
       in_unit(row.e_phase_centre, unit), in_unit(row.h_phase_centre, unit)};

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "analysis/frequency_response.h"
-#include "dialog/units.h"
+#include "dialog/unit_choice.h"
 #include "synthesis/sizing.h"
 #include "textio/fixed_field.h"
 
@@ -16,7 +16,7 @@ namespace kalven::dialog {
 struct ReportedDesign {
   float frequency_ghz;   // design frequency
   float gain_goal_db;    // as typed
-  const LengthUnit* unit;
+  const UnitChoice* unit;
   float se;
   float sh;
   int32_t length_fixer;
@@ -32,7 +32,7 @@ void write_report_head(textio::RecordSink& console, textio::RecordSink& report, 
 
 // Writes a row to the report first, then to the console.
 void write_response_row(textio::RecordSink& console, textio::RecordSink& report, const ResponseRow& row,
-                        const LengthUnit& unit);
+                        const UnitChoice& unit);
 
 // Asks on the console whether another sweep is wanted, leaving the line open.
 void write_closing_question(textio::RecordSink& console);

@@ -6,6 +6,8 @@
 
 #include "analysis/horn.h"
 #include "dialog/response_report.h"
+#include "textio/console.h"
+#include "textio/report_file.h"
 
 namespace kalven::dialog {
 
@@ -17,12 +19,8 @@ struct SweepState {
   bool banner_written = false;
 };
 
-// Number of rows of a sweep: trunc((stop - start) / step + 1.4), so the last
-// point lies at most 0.4 step beyond stop. None when that is not a finite
-// number within the integer range.
-int32_t sweep_point_count(float start, float stop, float step);
-
 // Runs sweeps of one design until the user declines another.
-void run_sweeps(SweepState& state, const ReportedDesign& reported);
+void run_sweeps(textio::Console& console, textio::Report& report, SweepState& state,
+                const ReportedDesign& reported);
 
 }  // namespace kalven::dialog

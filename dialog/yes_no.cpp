@@ -19,6 +19,6 @@ int32_t classify_answer(std::string_view answer) {
   return kNeither;
 }
 
-int32_t NYES() { return classify_answer(textio::read_console_text(kAnswerWidth)); }
+int32_t NYES(textio::Console& console) { return classify_answer(textio::read_console_text(console, kAnswerWidth)); }
 
 }  // namespace kalven::dialog

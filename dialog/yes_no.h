@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "textio/console.h"
+
 namespace kalven::dialog {
 
 inline constexpr int32_t kYes = 1;
@@ -16,6 +18,6 @@ inline constexpr int32_t kNeither = 0;
 int32_t classify_answer(std::string_view answer);
 
 // Reads one answer line from the console and classifies it.
-int32_t NYES();
+int32_t NYES(textio::Console& console);
 
 }  // namespace kalven::dialog

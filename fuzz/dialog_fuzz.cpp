@@ -1,9 +1,8 @@
 // Fuzzes the whole dialog: the input bytes are what the user types. Every run
 // must end in one of the program's defined ways, never by a crash or a hang.
 //
-// The run ends by calling _exit; this target is linked with --wrap=_exit, so
-// that call throws the exit status back here. The run works in a private
-// folder, and a slash in the report name is taken as an ordinary character
+// The run ends by throwing its end back here, where the run carries it out
+// and gives its exit status. The run works in a private folder, and a slash in the report name is taken as an ordinary character
 // so that no run can write outside it. The report file may grow to 1 MiB: a
 // sweep of millions of rows ends there with a failed write.
 #include <fcntl.h>
@@ -18,18 +17,14 @@
 #include <set>
 #include <string>
 
-#include "analysis/checked_math.h"
+#include "core/checked_math.h"
 #include "dialog/driver.h"
-#include "textio/run_end.h"
+#include "textio/run.h"
 
 namespace {
 
-struct RunEnded {
-  int status;
-};
-
 constexpr rlim_t kReportSizeLimit = 1 << 20;
-constexpr size_t kNameWidth = 70;
+constexpr size_t kNameWidth = kalven::textio::kReportNameWidth;
 
 // Statuses of a stop, a math error and the fatal errors that typed input can reach.
 const std::set<int> kDefinedStatuses = {0, 3, 24, 38, 43, 59, 64, 88 /* 600 */, 90 /* 602 */};
@@ -58,8 +53,6 @@ std::string confined(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" [[noreturn]] void __wrap__exit(int status) { throw RunEnded{status}; }
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/kalven-dialog-fuzz-XXXXXX";
   if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
@@ -71,7 +64,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const rlimit limit{kReportSizeLimit, kReportSizeLimit};
   setrlimit(RLIMIT_FSIZE, &limit);
   signal(SIGXFSZ, SIG_IGN);
-  kalven::set_math_error_handler(kalven::textio::math_error);
   return 0;
 }
 
@@ -81,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ftruncate(input_fd, 0) != 0 || pwrite(input_fd, typed.data(), typed.size(), 0) != static_cast<ssize_t>(typed.size()) ||
       lseek(input_fd, 0, SEEK_SET) != 0 || dup2(input_fd, STDIN_FILENO) < 0)
     std::abort();
+  kalven::textio::Run run({});
+  kalven::set_math_error_handler(kalven::textio::math_error);
   try {
-    kalven::textio::begin_run({});
-    kalven::dialog::run();
-  } catch (const RunEnded& ended) {
-    if (kDefinedStatuses.count(ended.status) == 0) std::abort();
+    kalven::dialog::run(run.console(), run.report());
+  } catch (const kalven::textio::RunEnded& ended) {
+    if (kDefinedStatuses.count(run.carry_out(ended.end())) == 0) std::abort();
     return 0;
   }
   std::abort();  // the dialog never returns

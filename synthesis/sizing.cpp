@@ -12,23 +12,19 @@
 // after about five passes for ordinary designs.
 #include "synthesis/sizing.h"
 
-#include <cmath>
-
-#include "analysis/checked_math.h"
+#include "core/checked_math.h"
+#include "core/constants.h"
+#include "core/decibels.h"
 #include "analysis/horn_gain.h"
-#include "synthesis/design_tables.h"
+#include "analysis/design_tables.h"
 
 namespace kalven {
 namespace {
 
 constexpr float kCosineTaperLossDb = 0.91f;     // taper loss of the half-cosine H-plane amplitude, 10 log10(pi^2/8)
 constexpr float kFourPi = 12.566371f;           // aperture gain = 4 pi eta A B / lambda^2
-constexpr float kDecibelBase = 10.0f;           // power ratio = 10^(dB / 10)
-constexpr float kPhaseErrorDenominator = 8.0f;  // edge phase error = aperture^2 / (8 lambda radius), wavelengths
 constexpr float kHalvesSquared = 4.0f;          // (x / 2)^2 = x^2 / 4
 constexpr int32_t kCorrectionPasses = 12;       // always all run: no convergence test
-
-float squared(float x) { return x * x; }
 
 // Axial length spanned by a flare of slant radius `radius` from the aperture
 // dimension down to the guide's: the apex lies sqrt(radius^2 - (aperture/2)^2)
@@ -55,7 +51,7 @@ AperturePrediction predict_aperture(float se, float sh) {
   const SizingEntries h = h_plane_sizing_entries(sh);
   const float total_loss_db = (e.loss_db + h.loss_db) + kCosineTaperLossDb;
   const float beam_point_ratio = e.beam_point_3db / h.beam_point_3db;
-  const float efficiency = std::pow(kDecibelBase, -total_loss_db / kDecibelBase);
+  const float efficiency = db_to_power_ratio(-total_loss_db);
   return {total_loss_db, efficiency, beam_point_ratio};
 }
 
@@ -105,6 +101,11 @@ HornDesign size_horn(const DesignGoal& goal, int32_t length_fixer, const HornDes
   }
   return {pass.axial_length, pass.horn, sidewall_length(pass.horn.h_radius, pass.horn.width, goal.guide_width),
           sidewall_length(pass.horn.e_radius, pass.horn.height, goal.guide_height), pass.gain_ratio};
+}
+
+HornDesign design_horn(const DesignGoal& goal, LengthFixer fixer) {
+  return throwing_math_errors("design_horn",
+                              [&] { return size_horn(goal, static_cast<int32_t>(fixer), HornDesign{}); });
 }
 
 void SSHRN(const float& G0, const float& a, const float& b, const float& F, const float& SE, const float& SH, float& L,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "analysis/horn.h"
+#include "core/checked_math.h"
 
 namespace kalven {
 
@@ -17,9 +18,13 @@ struct DesignGoal {
   float sh;  // H-plane phase-error target, wavelengths
 };
 
-// Length-fixer choices: which plane's slant radius follows from its target.
-inline constexpr int32_t kFixEPlane = 1;  // lH from SH, lE fitted to the same axial length
-inline constexpr int32_t kFixHPlane = 2;  // lE from SE, lH fitted
+// Length-fixer choices. The chosen plane's slant radius is the one fitted:
+// the other plane's phase-error target sets its own radius and thereby the
+// axial length, and the chosen plane's radius is made to span that length.
+inline constexpr int32_t kFixEPlane = 1;  // lH from SH sets the axial length; lE is fitted to it
+inline constexpr int32_t kFixHPlane = 2;  // lE from SE sets the axial length; lH is fitted to it
+
+enum class LengthFixer : int32_t { e_plane = kFixEPlane, h_plane = kFixHPlane };
 
 // The sized horn; lengths in inches.
 struct HornDesign {
@@ -33,6 +38,11 @@ struct HornDesign {
 // Sizes a horn. With a length-fixer choice other than 1 or 2 the axial
 // length and both radii are taken unchanged from `entry`.
 HornDesign size_horn(const DesignGoal& goal, int32_t length_fixer, const HornDesign& entry);
+
+// Sizes a horn for a library caller: the first math error (a goal the
+// phase-error targets cannot reach, for one) is thrown as a MathDomainError
+// naming design_horn. The numbers are those of size_horn, bit for bit.
+HornDesign design_horn(const DesignGoal& goal, LengthFixer fixer);
 
 // The steps of size_horn, for callers that follow the gain correction pass by pass.
 

@@ -1,4 +1,4 @@
-#include "synthesis/design_tables.h"
+#include "analysis/design_tables.h"
 
 #include <gtest/gtest.h>
 

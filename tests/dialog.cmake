@@ -10,7 +10,7 @@ function(kalven_program_test name program sessions_dir)
     KALVEN_SESSIONS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${sessions_dir}"
     KALVEN_PRIMARY_SESSIONS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/sessions")
   add_dependencies(${name} ${program})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS session)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS session)
 endfunction()
 
 kalven_program_test(session_test kalven sessions session_runner.cpp program_run.cpp)

@@ -1,12 +1,13 @@
-// The dialog's own rules: yes/no answers, the point count of a sweep, and
-// the exact lines of the summary and the frequency-response report.
+// The dialog's own rules: yes/no answers and the exact lines of the summary and the frequency-response report.
 #include <gtest/gtest.h>
 
-#include <limits>
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "dialog/design_summary.h"
+#include "dialog/driver.h"
 #include "dialog/response_report.h"
 #include "dialog/sweep.h"
 #include "dialog/yes_no.h"
@@ -25,23 +26,6 @@ TEST(YesNoAnswer, TheFirstRecognisedLetterInTheFirstTwentyCharactersDecides) {
   for (const auto& [answer, expected] : cases) {
     SCOPED_TRACE(answer);
     EXPECT_EQ(classify_answer(answer), expected);
-  }
-}
-
-TEST(SweepPointCount, EndsTheBandWithinFourTenthsOfAStepBeyondStop) {
-  struct Case {
-    float start, stop, step;
-    int32_t points;
-  };
-  const float inf = std::numeric_limits<float>::infinity();
-  const Case cases[] = {
-      {8.0f, 12.0f, 0.5f, 9},   {8.0f, 12.4f, 0.5f, 10}, {8.0f, 12.2f, 0.5f, 9}, {12.0f, 8.0f, 0.5f, -6},
-      {12.0f, 8.0f, -0.5f, 9},  {8.0f, 12.0f, 0.0f, 0},  {8.0f, 8.0f, 0.0f, 0},  {1.0f, 11.0f, 0.1f, 101},
-      {10.0f, 14.0f, 1.0f, 5},  {1.0f, 200.0f, 1.0f, 200}, {1.0f, 1e30f, 1.0f, 0}, {1.0f, inf, 1.0f, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.start << " " << c.stop << " " << c.step);
-    EXPECT_EQ(sweep_point_count(c.start, c.stop, c.step), c.points);
   }
 }
 
@@ -66,7 +50,7 @@ HornDesign worked_design() {
 
 TEST(DesignSummary, ShowsTheGainAndTheDimensionsInTheChosenUnit) {
   RecordedSink console;
-  write_design_summary(console, worked_design(), 20.0f, kLengthUnits[0]);
+  write_design_summary(console, worked_design(), 20.0f, kUnitChoices[0]);
   const std::vector<std::string> expected = {
       "",
       " Actual Gain =   20.00",
@@ -84,7 +68,7 @@ TEST(DesignSummary, ShowsTheGainAndTheDimensionsInTheChosenUnit) {
 }
 
 ReportedDesign reported(int32_t length_fixer) {
-  return ReportedDesign{12.0f, 20.0f, &kLengthUnits[1], 0.26f, 0.4f, length_fixer, 0.9f, 0.4f, worked_design()};
+  return ReportedDesign{12.0f, 20.0f, &kUnitChoices[1], 0.26f, 0.4f, length_fixer, 0.9f, 0.4f, worked_design()};
 }
 
 TEST(ReportHead, WritesTheBannerOnceAndTheDimensionsOnlyToTheReport) {
@@ -154,11 +138,89 @@ TEST(ResponseRow, FillsSeventyFiveColumnsWithThePhaseCentresInTheUnit) {
   RecordedSink console;
   RecordedSink report;
   const ResponseRow row{10.0f, 20.29f, 14.58f, 17.16f, 46.75f, 37.02f, 3.868f, 4.071f};
-  write_response_row(console, report, row, kLengthUnits[0]);
+  write_response_row(console, report, row, kUnitChoices[0]);
   const std::string expected = "       10.0000   20.29     14.6     17.2     46.8     37.0   9.825   10.340";
   EXPECT_EQ(expected.size(), 75u);
   EXPECT_EQ(report.lines, std::vector<std::string>{expected});
   EXPECT_EQ(console.lines, std::vector<std::string>{expected});
+}
+
+// The dialog in-process, on a scripted console and a report in memory.
+class ScriptedConsole {
+ public:
+  explicit ScriptedConsole(std::vector<std::string> answers) : input_(std::move(answers)) {}
+  textio::Console& console() { return console_; }
+  const std::vector<std::string>& shown() const { return output_.lines; }
+
+ private:
+  class Answers final : public textio::LineSource {
+   public:
+    explicit Answers(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    bool next_line(std::string& line) override {
+      if (next_ == lines_.size()) return false;
+      line = lines_[next_++];
+      return true;
+    }
+
+   private:
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+  };
+  RecordedSink output_;
+  Answers input_;
+  textio::Console console_{output_, input_};
+};
+
+class MemoryReport final : public textio::Report {
+ public:
+  void open(std::string_view typed_name, textio::Console&) override { name = typed_name; }
+  void send_record(std::string_view record, bool) override { lines.emplace_back(record); }
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+textio::RunEnd run_to_its_end(ScriptedConsole& scripted, MemoryReport& report) {
+  try {
+    run(scripted.console(), report);
+  } catch (const textio::RunEnded& ended) {
+    return ended.end();
+  }
+}
+
+TEST(DialogInProcess, TheWorkedDesignIsSweptIntoTheReportAndTheRunStops) {
+  ScriptedConsole scripted({"horn.txt", "2", "0.9 0.4", "12 20", "0.26 0.4", "1", "y", "10 14 1", "n", "0 0", "0 0", "0"});
+  MemoryReport report;
+  const textio::RunEnd end = run_to_its_end(scripted, report);
+  EXPECT_EQ(end.kind, textio::RunEnd::Kind::stop);
+  EXPECT_EQ(report.name.substr(0, 8), "horn.txt");
+  // Banner (3 lines), design block (6), dimensions block (3), fixer line,
+  // table header (4) and five rows, 10 to 14 GHz.
+  ASSERT_EQ(report.lines.size(), 22u);
+  EXPECT_EQ(report.lines[12], "     E Plane Fixed, SE: 0.260   SH: 0.400");
+  EXPECT_EQ(report.lines[19].substr(0, 14), "       12.0000");
+  EXPECT_NE(std::find(scripted.shown().begin(), scripted.shown().end(), " Actual Gain =   20.00"),
+            scripted.shown().end());
+}
+
+TEST(DialogInProcess, TheEndOfInputAndARefusedAnswerEndTheRunWithTheirFatalErrors) {
+  struct Case {
+    std::vector<std::string> answers;
+    textio::FatalError error;
+  };
+  const Case cases[] = {
+      {{"horn.txt", "2"}, textio::FatalError::end_of_file},
+      {{"horn.txt", "two"}, textio::FatalError::syntax},
+      {{"horn.txt", "99999999999"}, textio::FatalError::conversion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.back());
+    ScriptedConsole scripted(c.answers);
+    MemoryReport report;
+    const textio::RunEnd end = run_to_its_end(scripted, report);
+    EXPECT_EQ(end.kind, textio::RunEnd::Kind::fatal);
+    EXPECT_EQ(end.error, c.error);
+    EXPECT_EQ(end.unit, textio::kConsoleInputUnit);
+  }
 }
 
 }  // namespace

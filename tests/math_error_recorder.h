@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "analysis/checked_math.h"
+#include "core/checked_math.h"
 
 namespace kalven::test_support {
 

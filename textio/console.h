@@ -2,6 +2,10 @@
 // as a source of answer lines.
 #pragma once
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +21,7 @@ namespace kalven::textio {
 // left open by `$` gets no line end: the answer is typed after it.
 class ConsoleOutput final : public RecordSink {
  public:
+  explicit ConsoleOutput(int fd = STDOUT_FILENO) : fd_(fd) {}
   void send_record(std::string_view record, bool left_open) override;
   // Before a read waits: a completed line still waiting for its end gets it.
   void prepare_for_read();
@@ -24,25 +29,45 @@ class ConsoleOutput final : public RecordSink {
   void line_taken();
   // Ends a line still waiting for its end. Safe inside a signal handler.
   void close();
+
+ private:
+  int fd_;
+  // Set when a completed record's text has been sent and its line end has
+  // not: read by close(), which may run inside a signal handler.
+  volatile sig_atomic_t line_end_pending_ = 0;
 };
 
 // Standard input, one line at a time: the line feed and a carriage return
 // before it are not part of the line; the end of the stream or a line
 // holding only Ctrl-Z is the end of input. A failure to read counts as the
-// end of input.
+// end of input. Before it waits, the output's waiting line is ended.
 class ConsoleInput final : public LineSource {
  public:
+  explicit ConsoleInput(ConsoleOutput& output, int fd = STDIN_FILENO) : output_(output), fd_(fd) {}
   bool next_line(std::string& line) override;
+
+ private:
+  // Appends the next line (without its line feed) to `line`; false at the
+  // end of the stream when nothing of a line was left.
+  bool take_line(std::string& line);
+  bool refill();
+
+  ConsoleOutput& output_;
+  int fd_;
+  std::string bytes_;  // read from the descriptor and not yet taken as lines
+  size_t start_ = 0;
+  bool at_end_ = false;
 };
 
-ConsoleOutput& console_output();
-ConsoleInput& console_input();
+// The console as the dialog uses it: records out, answer lines in.
+struct Console {
+  RecordSink& output;
+  LineSource& input;
+};
 
-// Starts the console afresh: nothing read, no line waiting for its end.
-void begin_console_run();
 // Writes one layout to the console.
-inline void write_console(Layout layout, std::initializer_list<FieldValue> values = {}) {
-  write_layout(console_output(), layout, values);
+inline void write_console(Console& console, Layout layout, std::initializer_list<FieldValue> values = {}) {
+  write_layout(console.output, layout, values);
 }
 
 }  // namespace kalven::textio

@@ -185,8 +185,8 @@ bool read_text(LineSource& source, int32_t width, std::string& text) {
   return true;
 }
 
-void read_console_values(std::initializer_list<FreeFormTarget> targets) {
-  switch (read_free_form(console_input(), std::span<const FreeFormTarget>(targets.begin(), targets.size()))) {
+void read_console_values(Console& console, std::initializer_list<FreeFormTarget> targets) {
+  switch (read_free_form(console.input, std::span<const FreeFormTarget>(targets.begin(), targets.size()))) {
     case ReadStatus::ok:
       return;
     case ReadStatus::end_of_input:
@@ -198,9 +198,9 @@ void read_console_values(std::initializer_list<FreeFormTarget> targets) {
   }
 }
 
-std::string read_console_text(int32_t width) {
+std::string read_console_text(Console& console, int32_t width) {
   std::string text;
-  if (!read_text(console_input(), width, text)) console_input_fatal(FatalError::end_of_file);
+  if (!read_text(console.input, width, text)) console_input_fatal(FatalError::end_of_file);
   return text;
 }
 

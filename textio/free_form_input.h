@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "textio/console.h"
 #include "textio/line_source.h"
 
 namespace kalven::textio {
@@ -33,7 +34,7 @@ ReadStatus read_free_form(LineSource& source, std::span<const FreeFormTarget> ta
 bool read_text(LineSource& source, int32_t width, std::string& text);
 
 // Console reads: they end the run on the end of input or a refused answer.
-void read_console_values(std::initializer_list<FreeFormTarget> targets);
-std::string read_console_text(int32_t width);
+void read_console_values(Console& console, std::initializer_list<FreeFormTarget> targets);
+std::string read_console_text(Console& console, int32_t width);
 
 }  // namespace kalven::textio

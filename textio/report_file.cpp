@@ -17,16 +17,9 @@
 namespace kalven::textio {
 namespace {
 
-constexpr int32_t kTypedNameWidth = 70;
 constexpr int kFirstPrivateFd = 3;  // above standard input, output and error
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 constexpr mode_t kNewFileMode = 0666;  // before the umask
-
-// The report's descriptor; read by close(), which may run inside a signal handler.
-volatile sig_atomic_t report_fd = -1;
-
-std::vector<std::string> unused_arguments;
-size_t next_argument = 0;
 
 std::string_view trim_blanks(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -79,17 +72,6 @@ bool cut_at(int fd, off_t position) {
 constexpr LayoutItem kNameMissingQuestion[] = {
     lit(" File name missing or blank - please enter file name"), slash, lit(" UNIT 66? "), dollar};
 
-std::string report_name(std::string_view typed_name) {
-  std::string name(trim_blanks(typed_name));
-  if (!name.empty()) return name;
-  if (next_argument < unused_arguments.size()) name = trim_blanks(unused_arguments[next_argument++]);
-  while (name.empty()) {
-    write_console(kNameMissingQuestion);
-    name = trim_blanks(read_console_text(kTypedNameWidth));
-  }
-  return name;
-}
-
 }  // namespace
 
 FatalError open_error_for(int system_error) {
@@ -137,11 +119,25 @@ OpenOutcome open_report_path(const std::string& path) {
   return outcome;
 }
 
-void ReportFile::open(std::string_view typed_name) {
-  name_ = report_name(typed_name);
+ReportFile::ReportFile(std::span<const char* const> arguments)
+    : unused_arguments_(arguments.begin(), arguments.end()) {}
+
+std::string ReportFile::report_name(std::string_view typed_name, Console& console) {
+  std::string name(trim_blanks(typed_name));
+  if (!name.empty()) return name;
+  if (next_argument_ < unused_arguments_.size()) name = trim_blanks(unused_arguments_[next_argument_++]);
+  while (name.empty()) {
+    write_console(console, kNameMissingQuestion);
+    name = trim_blanks(read_console_text(console, kReportNameWidth));
+  }
+  return name;
+}
+
+void ReportFile::open(std::string_view typed_name, Console& console) {
+  name_ = report_name(typed_name, console);
   const OpenOutcome outcome = open_report_path(name_);
   if (outcome.access == OpenOutcome::Access::failed) open_failed(name_, outcome.system_error);
-  report_fd = outcome.fd;
+  fd_ = outcome.fd;
   read_only_ = outcome.access == OpenOutcome::Access::read_only;
 }
 
@@ -150,33 +146,21 @@ void ReportFile::send_record(std::string_view record, bool /*left_open: report l
   InterruptGuard guard;
   std::string bytes(record);
   bytes += "\r\n";
-  const off_t line_start = current_position(report_fd);
-  if (!write_all(report_fd, bytes)) {
-    cut_at(report_fd, line_start);  // a line written in part is taken back: the file keeps whole lines
+  const off_t line_start = current_position(fd_);
+  if (!write_all(fd_, bytes)) {
+    cut_at(fd_, line_start);  // a line written in part is taken back: the file keeps whole lines
     fatal(FatalError::write_failed, kReportUnit, name_);
   }
   if (!cut_done_) {
-    if (!cut_at(report_fd, current_position(report_fd))) fatal(FatalError::write_failed, kReportUnit, name_);
+    if (!cut_at(fd_, current_position(fd_))) fatal(FatalError::write_failed, kReportUnit, name_);
     cut_done_ = true;
   }
 }
 
 void ReportFile::close() {
-  const int fd = report_fd;
-  report_fd = -1;
+  const int fd = fd_;
+  fd_ = -1;
   if (fd >= 0) ::close(fd);
-}
-
-ReportFile& report_file() {
-  static ReportFile file;
-  return file;
-}
-
-void begin_report_run(std::span<const char* const> arguments) {
-  report_file() = ReportFile{};
-  report_fd = -1;
-  unused_arguments.assign(arguments.begin(), arguments.end());
-  next_argument = 0;
 }
 
 }  // namespace kalven::textio

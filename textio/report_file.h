@@ -3,10 +3,15 @@
 // record so that it holds exactly this run's lines.
 #pragma once
 
+#include <signal.h>
+
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "textio/console.h"
 #include "textio/fixed_field.h"
 #include "textio/run_end.h"
 
@@ -30,13 +35,35 @@ OpenOutcome open_report_path(const std::string& path);
 // such device 42, anything else 30.
 FatalError open_error_for(int system_error);
 
-class ReportFile final : public RecordSink {
+// Width of the typed report name, characters.
+inline constexpr int32_t kReportNameWidth = 70;
+
+// Where the dialog's report goes: opened once by the name the user typed,
+// then a destination of records.
+class Report : public RecordSink {
  public:
-  // Opens the report under `typed_name` (a 70-character answer): blanks
-  // around it are not part of the name; a blank name takes the next unused
-  // command-line argument, else asks on the console until a name is typed.
-  // Ends the run when the file cannot be opened.
-  void open(std::string_view typed_name);
+  // Opens the report under `typed_name` (a kReportNameWidth-character
+  // answer); may ask on `console` for a name. Ends the run when the report
+  // cannot be opened.
+  virtual void open(std::string_view typed_name, Console& console) = 0;
+
+ protected:
+  ~Report() = default;
+};
+
+class ReportFile final : public Report {
+ public:
+  // `arguments` are the command-line arguments that a blank report name may
+  // take, in order.
+  explicit ReportFile(std::span<const char* const> arguments = {});
+  ~ReportFile() { close(); }
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  // Blanks around the typed name are not part of it; a blank name takes the
+  // next unused command-line argument, else asks on the console until a name
+  // is typed.
+  void open(std::string_view typed_name, Console& console) override;
 
   // Writes one record. The first record of the run cuts the file after it.
   void send_record(std::string_view record, bool left_open) override;
@@ -47,16 +74,15 @@ class ReportFile final : public RecordSink {
   const std::string& name() const { return name_; }
 
  private:
+  std::string report_name(std::string_view typed_name, Console& console);
+
+  std::vector<std::string> unused_arguments_;
+  size_t next_argument_ = 0;
   std::string name_;
+  // The descriptor; read by close(), which may run inside a signal handler.
+  volatile sig_atomic_t fd_ = -1;
   bool read_only_ = false;
   bool cut_done_ = false;
 };
-
-// The one report file of the run.
-ReportFile& report_file();
-
-// Starts the report afresh: no file open yet; `arguments` are the
-// command-line arguments that a blank report name may take, in order.
-void begin_report_run(std::span<const char* const> arguments);
 
 }  // namespace kalven::textio

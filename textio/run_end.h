@@ -1,16 +1,22 @@
 // Every way a run ends: the stop, a fatal input or output error, a math error
-// and an interrupt from the console. This is the one place that knows the
-// messages and exit statuses; each of these closes the console and the
-// report file with every line written so far and ends the process.
+// and an interrupt from the console.
+//
+// Below main nothing ends the process: a stop, a fatal error or a math error
+// is thrown as RunEnded and travels up to main, where Run::carry_out writes
+// its lines and gives the exit status. Interrupts are the one exception:
+// their handler, async-signal-safe, ends the process itself. This is the one
+// place that knows the messages and exit statuses.
 #pragma once
 
 #include <signal.h>
 
 #include <cstdint>
+#include <exception>
 #include <span>
+#include <string>
 #include <string_view>
 
-#include "analysis/checked_math.h"
+#include "core/checked_math.h"
 
 namespace kalven::textio {
 
@@ -36,17 +42,34 @@ enum class FatalError : int32_t {
   too_many_files = 603,
 };
 
-// Begins a run: the console and the report start afresh, the interrupt
-// handlers are installed, and `report_name_arguments` (the command-line
-// arguments) wait to name the report when the typed name is blank.
-void begin_run(std::span<const char* const> report_name_arguments);
+// How a run ended, as carried from where it happened up to main.
+struct RunEnd {
+  enum class Kind { stop, fatal, math_error };
+  Kind kind = Kind::stop;
+  // A fatal error: its number, the unit and file it names, and the operating
+  // system's text shown before an open failure.
+  FatalError error{};
+  int32_t unit = 0;
+  std::string file_name;
+  std::string system_reason;
+  // A math error: the function and what went wrong.
+  MathError math{};
+};
 
-// The driver's stop: " Stop - Program terminated." on the console (primary
-// profile), then exit status 0.
+class RunEnded final : public std::exception {
+ public:
+  explicit RunEnded(RunEnd end) : end_(std::move(end)) {}
+  const RunEnd& end() const { return end_; }
+  const char* what() const noexcept override { return "the run has ended"; }
+
+ private:
+  RunEnd end_;
+};
+
+// The driver's stop.
 [[noreturn]] void stop();
 
-// One "<tag>: severe (N): <text>" line on standard error, then exit.
-// `system_reason` is the operating system's text, shown before an open failure.
+// A fatal error naming `unit` and `file_name`.
 [[noreturn]] void fatal(FatalError error, int32_t unit, std::string_view file_name,
                         std::string_view system_reason = {});
 
@@ -59,13 +82,13 @@ void begin_run(std::span<const char* const> report_name_arguments);
 }
 
 // The handler that the program installs for the checked elementary
-// functions: in the primary profile it writes the math-error lines and ends
-// the run with status 3; in the alternate profile it returns and the
-// arithmetic carries the NaN or infinity on.
+// functions: in the primary profile it ends the run with a math error; in
+// the alternate profile it returns and the arithmetic carries the NaN or
+// infinity on.
 void math_error(const MathError& error);
 
 // Keeps an interrupt from landing in the middle of a record: while a guard
-// lives, the interrupt signals wait.
+// lives, the interrupt signals wait. Once the run is ending they stay held.
 class InterruptGuard {
  public:
   InterruptGuard();

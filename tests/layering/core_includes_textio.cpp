@@ -1,0 +1,2 @@
+// Must not compile: core is the lowest layer.
+#include "textio/console.h"

@@ -1,0 +1,2 @@
+// Must not compile: textio depends on core alone.
+#include "analysis/horn.h"
