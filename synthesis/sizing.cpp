@@ -17,32 +17,14 @@
 #include "core/decibels.h"
 #include "analysis/horn_gain.h"
 #include "analysis/design_tables.h"
+#include "analysis/flare.h"
 
 namespace kalven {
 namespace {
 
 constexpr float kCosineTaperLossDb = 0.91f;     // taper loss of the half-cosine H-plane amplitude, 10 log10(pi^2/8)
 constexpr float kFourPi = 12.566371f;           // aperture gain = 4 pi eta A B / lambda^2
-constexpr float kHalvesSquared = 4.0f;          // (x / 2)^2 = x^2 / 4
 constexpr int32_t kCorrectionPasses = 12;       // always all run: no convergence test
-
-// Axial length spanned by a flare of slant radius `radius` from the aperture
-// dimension down to the guide's: the apex lies sqrt(radius^2 - (aperture/2)^2)
-// behind the aperture, the guide at the fraction (aperture - guide) / aperture
-// of that distance. A radius below half the aperture is a domain error.
-float flare_axial_length(float radius, float aperture, float guide) {
-  return checked_sqrt(squared(radius) - squared(aperture) / kHalvesSquared) * (aperture - guide) / aperture;
-}
-
-// Slant radius of the plane whose flare is fitted to the axial length: the
-// wall from guide/2 to aperture/2 over that length, extended to the apex.
-float fitted_slant_radius(float axial_length, float aperture, float guide) {
-  return checked_sqrt(squared(axial_length) + squared(aperture - guide) / kHalvesSquared) * aperture /
-         (aperture - guide);
-}
-
-// Length of the flaring wall between throat and aperture along its center line.
-float sidewall_length(float radius, float aperture, float guide) { return (aperture - guide) * radius / aperture; }
 
 }  // namespace
 

@@ -1,0 +1,24 @@
+#include "analysis/flare.h"
+
+#include "core/checked_math.h"
+#include "core/constants.h"
+
+namespace kalven {
+namespace {
+
+constexpr float kHalvesSquared = 4.0f;  // (x / 2)^2 = x^2 / 4
+
+}  // namespace
+
+float flare_axial_length(float radius, float aperture, float guide) {
+  return checked_sqrt(squared(radius) - squared(aperture) / kHalvesSquared) * (aperture - guide) / aperture;
+}
+
+float fitted_slant_radius(float axial_length, float aperture, float guide) {
+  return checked_sqrt(squared(axial_length) + squared(aperture - guide) / kHalvesSquared) * aperture /
+         (aperture - guide);
+}
+
+float sidewall_length(float radius, float aperture, float guide) { return (aperture - guide) * radius / aperture; }
+
+}  // namespace kalven

@@ -1,0 +1,130 @@
+#include "kit/command_line.h"
+
+#include <iostream>
+
+#include "analysis/horn_gain.h"
+#include "analysis/waveguide.h"
+#include "core/decibels.h"
+#include "kit/output_file.h"
+
+namespace kalven::kit {
+namespace {
+
+const std::map<std::string, Format> kFormats = {{"text", Format::text}, {"json", Format::json}, {"csv", Format::csv}};
+const std::map<std::string, LengthFixer> kFixers = {{"e", LengthFixer::e_plane}, {"h", LengthFixer::h_plane}};
+
+std::vector<std::string> unit_names() {
+  std::vector<std::string> names;
+  for (const LengthUnit& unit : kLengthUnits) names.emplace_back(unit.name);
+  return names;
+}
+
+}  // namespace
+
+LengthUnit OutputOptions::unit() const { return *length_unit_named(units); }
+
+Format OutputOptions::output_format() const { return kFormats.at(format); }
+
+void add_output_options(CLI::App& command, OutputOptions& options) {
+  command.add_option("--units", options.units, "Length unit of lengths typed without one and of the output")
+      ->check(CLI::IsMember(unit_names()))
+      ->capture_default_str();
+  command.add_option("--format", options.format, "Output form: text (aligned columns), json or csv")
+      ->check(CLI::IsMember({"text", "json", "csv"}))
+      ->capture_default_str();
+  command.add_option("-o,--output", options.output_path,
+                     "Write to FILE instead of standard output (whole or not at all)");
+}
+
+Guide resolve_guide(const std::string& text, const LengthUnit& default_unit) {
+  if (const std::optional<WaveguideSize> standard = find_waveguide(text))
+    return {{standard->width_in, standard->height_in}, std::string(standard->eia)};
+  const Parsed<Size> size = parse_size_inches(text, default_unit);
+  if (std::holds_alternative<std::string>(size))
+    throw CommandError(kUsageError, "--guide: '" + text +
+                                        "' is neither a standard waveguide (WR-90, WG16, R100) nor a size "
+                                        "WIDTHxHEIGHT such as 0.9x0.4in");
+  return {std::get<Size>(size), ""};
+}
+
+void add_design_options(CLI::App& command, DesignOptions& options, bool required) {
+  command.add_option("--guide", options.guide,
+                     "Feed waveguide: a standard designation (WR-90, WR90, WG16, R100) or WIDTHxHEIGHT with a "
+                     "unit (0.9x0.4in, 22.86x10.16mm)")
+      ->required(required);
+  command.add_option("--freq", options.frequency, "Design frequency, with GHz or MHz (GHz without a unit)")
+      ->required(required);
+  command.add_option("--gain", options.gain_db, "Gain goal, dB")->required(required);
+  command.add_option("--se", options.se, "E-plane phase-error target, wavelengths")->capture_default_str();
+  command.add_option("--sh", options.sh, "H-plane phase-error target, wavelengths")->capture_default_str();
+  command.add_option("--fix", options.fix,
+                     "Length fixer: e (H-plane target sets the axial length, E-plane radius fitted) or h "
+                     "(the other way round)")
+      ->check(CLI::IsMember({"e", "h"}))
+      ->capture_default_str();
+}
+
+DesignedHorn design_from_options(const DesignOptions& options, const LengthUnit& default_unit) {
+  DesignedHorn designed{};
+  designed.guide = resolve_guide(options.guide, default_unit);
+  const float frequency = value_or_usage_error(parse_frequency_ghz(options.frequency), "--freq");
+  if (!(*options.gain_db > 0.0f)) throw CommandError(kUsageError, "--gain: the gain goal must be positive");
+  if (!(options.se > 0.0f) || !(options.sh > 0.0f))
+    throw CommandError(kUsageError, "--se, --sh: the phase-error targets must be positive");
+  designed.gain_goal_db = *options.gain_db;
+  designed.fixer = kFixers.at(options.fix);
+  designed.goal = DesignGoal{db_to_power_ratio(*options.gain_db), designed.guide.size.width,
+                             designed.guide.size.height, frequency, options.se, options.sh};
+  try {
+    designed.design = design_horn(designed.goal, designed.fixer);
+    designed.gain_db = throwing_math_errors(
+        "design_horn", [&] { return power_ratio_to_db_six_digits(designed.design.gain_ratio); });
+  } catch (const MathDomainError& error) {
+    throw CommandError(kImpossibleDesign, std::string("no horn reaches this goal (") + error.what() +
+                                              "): the gain goal may be too low for the phase-error targets");
+  }
+  return designed;
+}
+
+float gain_reached_db(float frequency_ghz, const Horn& horn) {
+  try {
+    return throwing_math_errors("horn_gain",
+                                [&] { return power_ratio_to_db_six_digits(horn_gain(frequency_ghz, horn)); });
+  } catch (const MathDomainError& error) {
+    throw CommandError(kImpossibleDesign, std::string("the horn has no gain: ") + error.what());
+  }
+}
+
+Json design_inputs(const DesignedHorn& designed, const LengthUnit& unit) {
+  Json guide;
+  guide["designation"] = designed.guide.designation.empty() ? Json(nullptr)
+                                                            : Json(designed.guide.designation);
+  guide["width_" + std::string(unit.name)] = exact(from_inches(designed.guide.size.width, unit));
+  guide["height_" + std::string(unit.name)] = exact(from_inches(designed.guide.size.height, unit));
+  Json inputs;
+  inputs["guide"] = guide;
+  inputs["frequency_GHz"] = exact(designed.goal.frequency_ghz);
+  inputs["gain_goal_dB"] = exact(designed.gain_goal_db);
+  inputs["se"] = exact(designed.goal.se);
+  inputs["sh"] = exact(designed.goal.sh);
+  inputs["fix"] = designed.fixer == LengthFixer::e_plane ? "e" : "h";
+  return inputs;
+}
+
+int put_out(const Document& document, const OutputOptions& options) {
+  if (has_error(document.findings)) {
+    for (const Finding& finding : document.findings)
+      if (finding.severity == Finding::Severity::error)
+        throw CommandError(kPhysicsError, finding.message);
+  }
+  const Format format = options.output_format();
+  if (format == Format::csv) std::cerr << findings_for_stderr(document.findings);
+  try {
+    write_output(options.output_path, render(document, format));
+  } catch (const std::runtime_error& error) {
+    throw CommandError(kFileError, error.what());
+  }
+  return kSuccess;
+}
+
+}  // namespace kalven::kit

@@ -1,0 +1,208 @@
+#include "kit/document.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <functional>
+
+namespace kalven::kit {
+namespace {
+
+// One quantity of the design or one column of the rows.
+struct Column {
+  std::string_view label;     // text header
+  std::string_view key;       // JSON key and, with the unit, CSV header
+  bool is_length;             // put out in the document's length unit
+  std::string_view unit;      // for other quantities
+  int decimals;               // text form
+};
+
+struct DesignField {
+  Column column;
+  std::function<float(const HornDesign&)> value;  // lengths in inches
+};
+
+const std::array<DesignField, 7> kDesignFields = {{
+    {{"Aperture width A", "aperture_width", true, "", 3}, [](const HornDesign& d) { return d.horn.width; }},
+    {{"Aperture height B", "aperture_height", true, "", 3}, [](const HornDesign& d) { return d.horn.height; }},
+    {{"Axial length L", "axial_length", true, "", 3}, [](const HornDesign& d) { return d.axial_length; }},
+    {{"H-plane slant radius lH", "h_slant_radius", true, "", 3}, [](const HornDesign& d) { return d.horn.h_radius; }},
+    {{"E-plane slant radius lE", "e_slant_radius", true, "", 3}, [](const HornDesign& d) { return d.horn.e_radius; }},
+    {{"H-plane sidewall centre length", "h_sidewall_length", true, "", 3}, [](const HornDesign& d) { return d.h_sidewall; }},
+    {{"E-plane sidewall centre length", "e_sidewall_length", true, "", 3}, [](const HornDesign& d) { return d.e_sidewall; }},
+}};
+
+const Column kGainField{"Gain reached", "gain", false, "dB", 2};
+
+struct RowColumn {
+  Column column;
+  std::function<float(const ResponseRow&)> value;  // lengths in inches
+};
+
+const std::array<RowColumn, 8> kRowColumns = {{
+    {{"Freq", "frequency", false, "GHz", 4}, [](const ResponseRow& r) { return r.frequency_ghz; }},
+    {{"Gain", "gain", false, "dB", 2}, [](const ResponseRow& r) { return r.gain_db; }},
+    {{"E 3dB", "e_3db_beamwidth", false, "deg", 2}, [](const ResponseRow& r) { return r.e_3db; }},
+    {{"H 3dB", "h_3db_beamwidth", false, "deg", 2}, [](const ResponseRow& r) { return r.h_3db; }},
+    {{"E 10dB", "e_10db_beamwidth", false, "deg", 2}, [](const ResponseRow& r) { return r.e_10db; }},
+    {{"H 10dB", "h_10db_beamwidth", false, "deg", 2}, [](const ResponseRow& r) { return r.h_10db; }},
+    {{"E phase ctr", "e_phase_centre", true, "", 3}, [](const ResponseRow& r) { return r.e_phase_centre; }},
+    {{"H phase ctr", "h_phase_centre", true, "", 3}, [](const ResponseRow& r) { return r.h_phase_centre; }},
+}};
+
+std::string unit_of(const Column& column, const LengthUnit& unit) {
+  return std::string(column.is_length ? unit.name : column.unit);
+}
+
+float put_out(const Column& column, float value, const LengthUnit& unit) {
+  return column.is_length ? from_inches(value, unit) : value;
+}
+
+std::string fixed(float value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+  return text;
+}
+
+std::string padded_left(std::string text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string padded_right(std::string text, size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string csv_header(const Column& column, const LengthUnit& unit) {
+  return std::string(column.key) + "_" + unit_of(column, unit);
+}
+
+std::string render_text(const Document& document) {
+  std::string out;
+  const LengthUnit& unit = document.unit;
+  if (document.design) {
+    size_t width = kGainField.label.size();
+    for (const DesignField& field : kDesignFields) width = std::max(width, field.column.label.size());
+    for (const DesignField& field : kDesignFields)
+      out += padded_right(std::string(field.column.label), width + 2) +
+             padded_left(fixed(from_inches(field.value(*document.design), unit), field.column.decimals), 10) + " " +
+             std::string(unit.name) + "\n";
+    out += padded_right(std::string(kGainField.label), width + 2) +
+           padded_left(fixed(document.gain_db, kGainField.decimals), 10) + " dB\n";
+  }
+  if (!document.rows.empty()) {
+    if (!out.empty()) out += "\n";
+    constexpr size_t kColumnWidth = 12;
+    std::string labels, units;
+    for (const RowColumn& column : kRowColumns) {
+      labels += padded_left(std::string(column.column.label), kColumnWidth);
+      units += padded_left("(" + unit_of(column.column, unit) + ")", kColumnWidth);
+    }
+    out += labels + "\n" + units + "\n";
+    for (const ResponseRow& row : document.rows) {
+      for (const RowColumn& column : kRowColumns)
+        out += padded_left(fixed(put_out(column.column, column.value(row), unit), column.column.decimals), kColumnWidth);
+      out += "\n";
+    }
+  }
+  if (!document.findings.empty()) {
+    out += "\n";
+    for (const Finding& finding : document.findings)
+      out += std::string(severity_name(finding.severity)) + ": " + finding.message + "\n";
+  }
+  return out;
+}
+
+std::string render_json(const Document& document) {
+  const LengthUnit& unit = document.unit;
+  Json json;
+  json["schema_version"] = kSchemaVersion;
+  json["command"] = document.command;
+  json["length_unit"] = unit.name;
+  json["inputs"] = document.inputs;
+  if (document.design) {
+    Json design;
+    for (const DesignField& field : kDesignFields)
+      design[csv_header(field.column, unit)] = exact(from_inches(field.value(*document.design), unit));
+    design[csv_header(kGainField, unit)] = exact(document.gain_db);
+    json["design"] = design;
+  } else {
+    json["design"] = nullptr;
+  }
+  json["rows"] = Json::array();
+  for (const ResponseRow& row : document.rows) {
+    Json entry;
+    for (const RowColumn& column : kRowColumns)
+      entry[csv_header(column.column, unit)] = exact(put_out(column.column, column.value(row), unit));
+    json["rows"].push_back(entry);
+  }
+  json["warnings"] = Json::array();
+  for (const Finding& finding : document.findings)
+    json["warnings"].push_back(
+        {{"severity", severity_name(finding.severity)}, {"code", finding.code}, {"message", finding.message}});
+  return json.dump(2) + "\n";
+}
+
+std::string render_csv(const Document& document) {
+  const LengthUnit& unit = document.unit;
+  std::string out;
+  const auto line = [&out](const std::vector<std::string>& cells) {
+    for (size_t i = 0; i < cells.size(); ++i) out += (i == 0 ? "" : ",") + cells[i];
+    out += "\n";
+  };
+  if (document.rows.empty() && document.design) {
+    std::vector<std::string> header, values;
+    for (const DesignField& field : kDesignFields) {
+      header.push_back(csv_header(field.column, unit));
+      values.push_back(shortest_text(from_inches(field.value(*document.design), unit)));
+    }
+    header.push_back(csv_header(kGainField, unit));
+    values.push_back(shortest_text(document.gain_db));
+    line(header);
+    line(values);
+    return out;
+  }
+  std::vector<std::string> header;
+  for (const RowColumn& column : kRowColumns) header.push_back(csv_header(column.column, unit));
+  line(header);
+  for (const ResponseRow& row : document.rows) {
+    std::vector<std::string> cells;
+    for (const RowColumn& column : kRowColumns)
+      cells.push_back(shortest_text(put_out(column.column, column.value(row), unit)));
+    line(cells);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string shortest_text(float value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc{} ? std::string(text, end) : std::string("nan");
+}
+
+Json exact(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  return value;
+}
+
+std::string render(const Document& document, Format format) {
+  switch (format) {
+    case Format::text:
+      return render_text(document);
+    case Format::json:
+      return render_json(document);
+    case Format::csv:
+      return render_csv(document);
+  }
+  return {};
+}
+
+std::string findings_for_stderr(const std::vector<Finding>& findings) {
+  std::string out;
+  for (const Finding& finding : findings)
+    out += "kalven-kit: " + std::string(severity_name(finding.severity)) + ": " + finding.message + "\n";
+  return out;
+}
+
+}  // namespace kalven::kit
