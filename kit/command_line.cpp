@@ -68,13 +68,17 @@ DesignedHorn design_from_options(const DesignOptions& options, const LengthUnit&
   DesignedHorn designed{};
   designed.guide = resolve_guide(options.guide, default_unit);
   const float frequency = value_or_usage_error(parse_frequency_ghz(options.frequency), "--freq");
-  if (!(*options.gain_db > 0.0f)) throw CommandError(kUsageError, "--gain: the gain goal must be positive");
-  if (!(options.se > 0.0f) || !(options.sh > 0.0f))
+  // Read as the dialog reads them: each to the nearest float.
+  const float gain_db = value_or_usage_error(parse_real(options.gain_db), "--gain");
+  const float se = value_or_usage_error(parse_real(options.se), "--se");
+  const float sh = value_or_usage_error(parse_real(options.sh), "--sh");
+  if (!(gain_db > 0.0f)) throw CommandError(kUsageError, "--gain: the gain goal must be positive");
+  if (!(se > 0.0f) || !(sh > 0.0f))
     throw CommandError(kUsageError, "--se, --sh: the phase-error targets must be positive");
-  designed.gain_goal_db = *options.gain_db;
+  designed.gain_goal_db = gain_db;
   designed.fixer = kFixers.at(options.fix);
-  designed.goal = DesignGoal{db_to_power_ratio(*options.gain_db), designed.guide.size.width,
-                             designed.guide.size.height, frequency, options.se, options.sh};
+  designed.goal = DesignGoal{db_to_power_ratio(gain_db), designed.guide.size.width, designed.guide.size.height,
+                             frequency, se, sh};
   try {
     designed.design = design_horn(designed.goal, designed.fixer);
     designed.gain_db = throwing_math_errors(

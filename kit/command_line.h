@@ -60,9 +60,9 @@ Guide resolve_guide(const std::string& text, const LengthUnit& default_unit);
 struct DesignOptions {
   std::string guide;
   std::string frequency;
-  std::optional<float> gain_db;
-  float se = 0.26f;
-  float sh = 0.4f;
+  std::string gain_db;
+  std::string se = "0.26";
+  std::string sh = "0.4";
   std::string fix = "e";
 };
 void add_design_options(CLI::App& command, DesignOptions& options, bool required);

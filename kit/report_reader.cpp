@@ -86,7 +86,9 @@ Parsed<ReportedHorn> read_report(std::istream& in, const std::string& file_name)
     lines.push_back(std::move(line));
   }
   Reader reader{lines, file_name};
-  if (lines.size() < 2 || trimmed(lines[1]) != kBannerName) return reader.error(lines.empty() ? 0 : 1, "the report banner 'KALVEN'");
+  // A report begins with an empty line, then the banner.
+  if (lines.empty() || !trimmed(lines[0]).empty()) return reader.error(0, "the report banner 'KALVEN'");
+  if (lines.size() < 2 || trimmed(lines[1]) != kBannerName) return reader.error(1, "the report banner 'KALVEN'");
   size_t title = lines.size();
   for (size_t i = 0; i < lines.size(); ++i)
     if (trimmed(lines[i]) == kDesignTitle) title = i;

@@ -63,7 +63,7 @@ void add_sweep_command(CLI::App& app) {
     if (!options->report_path.empty()) {
       swept = horn_from_report(options->report_path, unit);
     } else {
-      if (options->design.guide.empty() || options->design.frequency.empty() || !options->design.gain_db)
+      if (options->design.guide.empty() || options->design.frequency.empty() || options->design.gain_db.empty())
         throw CommandError(kUsageError, "give the horn by --guide, --freq and --gain, or by --from-report");
       const DesignedHorn designed = design_from_options(options->design, unit);
       swept = {designed.design, designed.guide.size, designed.gain_db, design_inputs(designed, unit)};

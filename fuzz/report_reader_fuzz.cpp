@@ -1,0 +1,17 @@
+// Fuzzes the reader of kalven's report files behind kalven-kit's
+// --from-report: any bytes give a horn or a one-line error naming a line,
+// never a crash, a hang or a read out of bounds.
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "kit/report_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  const auto parsed = kalven::kit::read_report(in, "report");
+  if (const std::string* error = std::get_if<std::string>(&parsed)) {
+    if (error->rfind("report:", 0) != 0 || error->find('\n') != std::string::npos) __builtin_trap();
+  }
+  return 0;
+}

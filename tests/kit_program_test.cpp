@@ -1,0 +1,232 @@
+// kalven-kit as its users run it: its numbers against the kalven dialog's
+// for the same inputs, its golden outputs, its errors on bad input, and the
+// README's examples.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "kit/document.h"
+#include "program_run.h"
+#include "textio/fixed_field.h"
+
+namespace kalven::kit {
+namespace {
+
+namespace fs = std::filesystem;
+using program_test::Outcome;
+using program_test::ProgramRun;
+using program_test::read_file;
+using program_test::TempFolder;
+using program_test::write_file;
+
+Outcome run_kit(const std::vector<std::string>& arguments, const fs::path& folder) {
+  return program_test::run_program(
+      ProgramRun{.binary = KALVEN_KIT_BINARY, .folder = folder, .input = "/dev/null", .arguments = arguments});
+}
+
+std::vector<std::string> tokens_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> tokens;
+  for (std::string token; in >> token;) tokens.push_back(token);
+  return tokens;
+}
+
+// The numbers of kalven's console line that begins with `label`.
+std::vector<std::string> numbers_after(const std::string& out, const std::string& label) {
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(label, 0) != 0) continue;
+    std::vector<std::string> numbers;
+    for (const std::string& token : tokens_of(line))
+      if (!token.empty() && (std::isdigit(static_cast<unsigned char>(token[0])) || token[0] == '-')) numbers.push_back(token);
+    return numbers;
+  }
+  return {};
+}
+
+std::string field(const Json& value, int width, int decimals) {
+  const std::string text = textio::render_real(value.get<float>(), width, decimals);
+  return tokens_of(text).at(0);
+}
+
+struct ParityCase {
+  std::string unit;          // "in" or "cm"
+  std::string guide_width, guide_height;
+  std::string frequency, gain, se, sh;
+  std::string fix;           // "e" or "h"
+};
+
+// Designs across units, guides, goals, phase errors and both length fixers.
+const ParityCase kParityCases[] = {
+    {"in", "0.9", "0.4", "12", "20", "0.26", "0.4", "e"},
+    {"cm", "2.286", "1.016", "12", "20", "0.26", "0.4", "h"},
+    {"in", "0.9", "0.4", "9.5", "17.5", "0.2", "0.35", "e"},
+    {"in", "1.872", "0.872", "5.5", "22", "0.3", "0.5", "h"},
+    {"cm", "1.067", "0.432", "24", "25", "0.25", "0.375", "e"},
+    {"in", "0.28", "0.14", "35", "15", "0.1", "0.2", "h"},
+};
+
+TEST(KitParity, DesignAndSweepAreTheDialogsNumbersBitForBit) {
+  for (const ParityCase& c : kParityCases) {
+    SCOPED_TRACE(c.guide_width + "x" + c.guide_height + c.unit + " " + c.frequency + " GHz " + c.gain + " dB fix " + c.fix);
+    TempFolder folder;
+    // The band: from the design frequency up by 0.5 GHz steps over 2 GHz.
+    const float f = std::stof(c.frequency);
+    std::ostringstream band;
+    band << c.frequency << " " << f + 2.0f << " 0.5";
+    write_file(folder.path() / "typed", "horn.txt\n" + std::string(c.unit == "cm" ? "1" : "2") + "\n" + c.guide_width +
+                                            " " + c.guide_height + "\n" + c.frequency + " " + c.gain + "\n" + c.se +
+                                            " " + c.sh + "\n" + (c.fix == "e" ? "1" : "2") + "\ny\n" + band.str() +
+                                            "\nn\n0 0\n0 0\n0\n");
+    const Outcome kalven = program_test::run_program(
+        ProgramRun{.binary = KALVEN_BINARY, .folder = folder.path(), .input = folder.path() / "typed"});
+    ASSERT_EQ(kalven.status, 0) << kalven.err;
+
+    std::ostringstream band_flag;
+    band_flag << c.frequency << ":" << f + 2.0f << ":0.5";
+    const Outcome kit = run_kit({"sweep", "--guide", c.guide_width + "x" + c.guide_height + c.unit, "--freq",
+                                 c.frequency, "--gain", c.gain, "--se", c.se, "--sh", c.sh, "--fix", c.fix, "--units",
+                                 c.unit, "--band", band_flag.str(), "--format", "json"},
+                                folder.path());
+    ASSERT_EQ(kit.status, 0) << kit.err;
+    const Json document = Json::parse(kit.out);
+    const Json& design = document.at("design");
+    const std::string u = "_" + c.unit;
+    EXPECT_EQ(numbers_after(kalven.out, "Actual Gain"), (std::vector{field(design.at("gain_dB"), 7, 2)}));
+    EXPECT_EQ(numbers_after(kalven.out, "Aperture Width"),
+              (std::vector{field(design.at("aperture_width" + u), 8, 3), field(design.at("aperture_height" + u), 8, 3)}));
+    EXPECT_EQ(numbers_after(kalven.out, "Axial  Length"), (std::vector{field(design.at("axial_length" + u), 8, 3)}));
+    EXPECT_EQ(numbers_after(kalven.out, "Plate  Length"),
+              (std::vector{field(design.at("e_sidewall_length" + u), 8, 3), field(design.at("h_sidewall_length" + u), 8, 3)}));
+    EXPECT_EQ(numbers_after(kalven.out, "H Plane Radius"),
+              (std::vector{field(design.at("h_slant_radius" + u), 8, 3), field(design.at("e_slant_radius" + u), 8, 3)}));
+
+    // The rows: kalven's report lines after the table header, field by field.
+    std::vector<std::vector<std::string>> report_rows;
+    std::istringstream report(read_file(folder.path() / "horn.txt"));
+    bool in_table = false;
+    for (std::string line; std::getline(report, line);) {
+      if (line.find("Freq(GHz)") != std::string::npos) in_table = true;
+      else if (in_table && tokens_of(line).size() == 8) report_rows.push_back(tokens_of(line));
+    }
+    const Json& rows = document.at("rows");
+    ASSERT_EQ(rows.size(), report_rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Json& row = rows[i];
+      const std::vector<std::string> expected = {
+          field(row.at("frequency_GHz"), 10, 4),         field(row.at("gain_dB"), 7, 2),
+          field(row.at("e_3db_beamwidth_deg"), 6, 1),    field(row.at("h_3db_beamwidth_deg"), 6, 1),
+          field(row.at("e_10db_beamwidth_deg"), 6, 1),   field(row.at("h_10db_beamwidth_deg"), 6, 1),
+          field(row.at("e_phase_centre" + u), 8, 3),     field(row.at("h_phase_centre" + u), 9, 3)};
+      EXPECT_EQ(report_rows[i], expected) << "row " << i;
+    }
+  }
+}
+
+// Golden outputs: tests/kit/<case>/args (one argument a line) and the
+// expected standard output in tests/kit/<case>/stdout; any other file of the
+// case is put in the working folder first.
+TEST(KitGolden, OutputsMatchTheirGoldenFiles) {
+  for (const auto& entry : fs::directory_iterator(KALVEN_KIT_CASES_DIR)) {
+    if (!fs::exists(entry.path() / "args")) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::vector<std::string> arguments;
+    std::istringstream in(read_file(entry.path() / "args"));
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) arguments.push_back(line);
+    TempFolder folder;
+    for (const auto& file : fs::directory_iterator(entry.path()))
+      if (file.path().filename() != "args" && file.path().filename() != "stdout")
+        fs::copy_file(file.path(), folder.path() / file.path().filename());
+    const Outcome outcome = run_kit(arguments, folder.path());
+    if (std::getenv("KALVEN_UPDATE_SESSIONS") != nullptr) write_file(entry.path() / "stdout", outcome.out);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, read_file(entry.path() / "stdout"));
+  }
+}
+
+TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
+  TempFolder folder;
+  write_file(folder.path() / "notes.txt", "shopping list\n");
+  const std::vector<std::string> design = {"design", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20"};
+  const auto with = [&](std::vector<std::string> base, std::vector<std::string> more) {
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;  // part of the one stderr line
+  };
+  const Case cases[] = {
+      {{}, 2, "A subcommand is required"},
+      {{"design", "--guide", "WR-90"}, 2, "--freq is required"},
+      {with(design, {"--bogus"}), 2, "--bogus"},
+      {{"design", "--guide", "WR-91", "--freq", "12", "--gain", "20"}, 2, "neither a standard waveguide"},
+      {{"design", "--guide", "WR-90", "--freq", "twelve", "--gain", "20"}, 2, "'twelve' is not a frequency"},
+      {{"design", "--guide", "WR-90", "--freq", "-12", "--gain", "20"}, 2, "not a positive frequency"},
+      {{"design", "--guide", "WR-90", "--freq", "12", "--gain", "0"}, 2, "gain goal must be positive"},
+      {with(design, {"--se", "0"}), 2, "phase-error targets must be positive"},
+      {with(design, {"--units", "furlong"}), 2, "--units"},
+      {with(design, {"--format", "xml"}), 2, "--format"},
+      {{"design", "--guide", "WR-90", "--freq", "12", "--gain", "5"}, 3, "no horn reaches this goal (design_horn: square root of a negative number)"},
+      {{"design", "--guide", "WR-90", "--freq", "6", "--gain", "20"}, 5, "below the TE-10 cutoff of the feed guide"},
+      {{"sweep", "--from-report", "missing.txt", "--band", "10:14:1"}, 4, "cannot read 'missing.txt'"},
+      {{"sweep", "--from-report", "notes.txt", "--band", "10:14:1"}, 4, "notes.txt:1: expected the report banner"},
+      {{"sweep", "--from-report", "notes.txt", "--band", "14:10:1"}, 2, "the stop lies below the start"},
+      {with(design, {"-o", "no/such/folder/out.json"}), 4, "cannot write 'no/such/folder/out.json'"},
+      {{"analyse", "--aperture", "4x3in", "--guide", "WR-90", "--freq", "12"}, 2, "give the flare by --length"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& argument : c.arguments) joined += argument + " ";
+    SCOPED_TRACE(joined);
+    const Outcome outcome = run_kit(c.arguments, folder.path());
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+  // No output file, whole or partial, is left by a failed command.
+  EXPECT_FALSE(fs::exists(folder.path() / "out.json"));
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    if (entry.path().filename() != ".stdout" && entry.path().filename() != ".stderr")  // the harness's captures
+      files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"notes.txt"});
+}
+
+TEST(KitOutputFile, AppearsWholeAndReplacesAnOldOne) {
+  TempFolder folder;
+  write_file(folder.path() / "horn.csv", "old\n");
+  const Outcome outcome = run_kit({"design", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--format", "csv",
+                                   "-o", "horn.csv"},
+                                  folder.path());
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string csv = read_file(folder.path() / "horn.csv");
+  EXPECT_EQ(csv.substr(0, 30), "aperture_width_mm,aperture_hei");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
+  // With CSV the warnings go to standard error.
+  EXPECT_NE(outcome.err.find("kalven-kit: warning: the E-plane phase error"), std::string::npos);
+}
+
+// Every "$ kalven-kit ..." line of the README runs and succeeds.
+TEST(KitReadme, EveryExampleRuns) {
+  std::istringstream readme(read_file(KALVEN_README));
+  int examples = 0;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("$ kalven-kit ", 0) != 0) continue;
+    SCOPED_TRACE(line);
+    ++examples;
+    TempFolder folder;
+    const Outcome outcome = run_kit(tokens_of(line.substr(13)), folder.path());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_FALSE(outcome.out.empty());
+  }
+  EXPECT_GT(examples, 0) << "the README shows no kalven-kit example";
+}
+
+}  // namespace
+}  // namespace kalven::kit
