@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "analysis/horn_gain.h"
 #include "analysis/waveguide.h"
 #include "core/decibels.h"
 #include "kit/output_file.h"
@@ -52,7 +51,7 @@ void add_design_options(CLI::App& command, DesignOptions& options, bool required
                      "Feed waveguide: a standard designation (WR-90, WR90, WG16, R100) or WIDTHxHEIGHT with a "
                      "unit (0.9x0.4in, 22.86x10.16mm)")
       ->required(required);
-  command.add_option("--freq", options.frequency, "Design frequency, with GHz or MHz (GHz without a unit)")
+  command.add_option("--freq", options.frequency, "Frequency, with GHz or MHz (GHz without a unit): the design frequency of a design, the frequency to work at for a horn from a report or by its dimensions")
       ->required(required);
   command.add_option("--gain", options.gain_db, "Gain goal, dB")->required(required);
   command.add_option("--se", options.se, "E-plane phase-error target, wavelengths")->capture_default_str();
@@ -88,15 +87,6 @@ DesignedHorn design_from_options(const DesignOptions& options, const LengthUnit&
                                               "): the gain goal may be too low for the phase-error targets");
   }
   return designed;
-}
-
-float gain_reached_db(float frequency_ghz, const Horn& horn) {
-  try {
-    return throwing_math_errors("horn_gain",
-                                [&] { return power_ratio_to_db_six_digits(horn_gain(frequency_ghz, horn)); });
-  } catch (const MathDomainError& error) {
-    throw CommandError(kImpossibleDesign, std::string("the horn has no gain: ") + error.what());
-  }
 }
 
 Json design_inputs(const DesignedHorn& designed, const LengthUnit& unit) {

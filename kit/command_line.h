@@ -81,10 +81,6 @@ struct DesignedHorn {
 // is a CommandError (kImpossibleDesign).
 DesignedHorn design_from_options(const DesignOptions& options, const LengthUnit& default_unit);
 
-// The gain of a horn (inches) at a frequency, dB, as kalven's design summary
-// gives it; a math error is a CommandError (kImpossibleDesign).
-float gain_reached_db(float frequency_ghz, const Horn& horn);
-
 // The inputs part of the JSON document for a design, lengths in `unit`.
 Json design_inputs(const DesignedHorn& designed, const LengthUnit& unit);
 
