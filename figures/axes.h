@@ -19,8 +19,9 @@ namespace kalven::figures {
 enum class AxisKind { linear, angle_deg };
 enum class AxisDirection { horizontal, vertical };
 
-// The densest nice ticks over `data` whose labels keep clear of each other on
-// an axis `length_pt` long. Angles take the protractor steps of angle_scale.
+// Nice ticks over `data` on an axis `length_pt` long: about one every 36 pt
+// (28 pt up a vertical axis), thinned until neighbouring labels keep clear of
+// each other. Angles take the protractor steps of angle_scale.
 TickScale fit_ticks(cairo_t* cr, Range data, AxisKind kind, AxisDirection direction, double length_pt);
 
 // Axis titles with their units, e.g. "Frequency (GHz)"; an empty title is not drawn.

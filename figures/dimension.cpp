@@ -9,9 +9,10 @@ namespace kalven::figures {
 
 namespace {
 
-// Drafting proportions, pt (after common practice: a visible gap between the
-// object and its extension line, which runs a little past the dimension line;
-// arrowheads about three times as long as wide).
+// Drafting proportions, pt, after ISO 129-1 ("Presentation of dimensions and
+// tolerances"): a small gap between the object and its extension line, which
+// runs a little past the dimension line; closed arrowheads about four times as
+// long as wide.
 constexpr double kExtensionGapPt = 2.0;
 constexpr double kExtensionOvershootPt = 3.0;
 constexpr double kArrowLengthPt = 7.0;

@@ -15,13 +15,16 @@ namespace {
 constexpr double kPanelGapPt = 14.0;   // between stacked panels
 constexpr double kLegendGapPt = 10.0;  // between a plot area and its legend
 constexpr Range kRangeWithoutData = {0.0, 1.0};
-// Room kept above and below each panel's data, as a fraction of its span, so
-// that no line runs along the frame where it could not be seen.
-constexpr double kDataHeadroom = 0.02;
+// Data closer to a frame edge than this fraction of the axis span counts as on it.
+constexpr double kOnFrameFraction = 0.005;
 
-Range with_headroom(Range data) {
-  const double room = kDataHeadroom * data.span();
-  return {data.min - room, data.max + room};
+// A line running along the frame cannot be seen: where a panel's data reach
+// an end of its axis, the axis gets one more step there.
+TickScale clear_of_frame(TickScale ticks, Range data) {
+  const double near = kOnFrameFraction * ticks.range.span();
+  if (data.min - ticks.range.min < near) ticks.range.min -= ticks.step;
+  if (ticks.range.max - data.max < near) ticks.range.max += ticks.step;
+  return ticks;
 }
 
 std::vector<LegendEntry> legend_of(const SweepPanel& panel) {
@@ -59,8 +62,9 @@ SweepFigureRecord draw_sweep_figure(cairo_t* cr, const Rect& frame, const SweepF
   std::vector<TickScale> y_ticks;
   double left_room = 0.0;
   for (const auto& panel : figure.panels) {
-    const Range data = with_headroom(y_extent(panel.series).value_or(kRangeWithoutData));
-    y_ticks.push_back(fit_ticks(cr, data, AxisKind::linear, AxisDirection::vertical, panel_height));
+    const Range data = y_extent(panel.series).value_or(kRangeWithoutData);
+    y_ticks.push_back(
+        clear_of_frame(fit_ticks(cr, data, AxisKind::linear, AxisDirection::vertical, panel_height), data));
     left_room = std::max(left_room, y_axis_room(cr, y_ticks.back(), !panel.y_title.empty()));
   }
   const double plot_width = body.width - left_room - legend_room;

@@ -30,7 +30,8 @@ struct SweepFigureRecord {
 
 // Draws the figure inside `frame` (pt). The x range is every series' x
 // extent widened to nice ticks, shared by all panels; each y range is its
-// panel's extent, with a little headroom, widened the same way. Throws
+// panel's extent widened the same way, and by one more step at an end the
+// data reach (a line along the frame would be hidden). Throws
 // std::invalid_argument when there are no panels.
 SweepFigureRecord draw_sweep_figure(cairo_t* cr, const Rect& frame, const SweepFigure& figure);
 
