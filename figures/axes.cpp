@@ -142,6 +142,8 @@ std::vector<DrawnPath> draw_series(cairo_t* cr, const AxesTransform& transform, 
     cairo_move_to(cr, path.device_points.front().x, path.device_points.front().y);
     for (const Point p : path.device_points) cairo_line_to(cr, p.x, p.y);
     cairo_stroke(cr);
+    // A lone point (a sweep of one frequency, or one between gaps) makes no line: mark it.
+    if (path.device_points.size() == 1) draw_marker(cr, path.device_points.front(), style);
     drawn.push_back(std::move(path));
   }
   cairo_restore(cr);
@@ -152,6 +154,7 @@ void draw_marker(cairo_t* cr, Point centre, const LineStyle& style) {
   constexpr double half = kMarkerSizePt / 2.0;
   cairo_save(cr);
   cairo_new_path(cr);
+  cairo_set_dash(cr, nullptr, 0, 0.0);
   switch (style.marker) {
     case MarkerShape::circle:
       cairo_arc(cr, centre.x, centre.y, half, 0.0, 2.0 * std::numbers::pi);

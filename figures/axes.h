@@ -43,8 +43,9 @@ void draw_grid(cairo_t* cr, const AxesTransform& transform, const TickScale& x_t
 void draw_axes(cairo_t* cr, const AxesTransform& transform, const TickScale& x_ticks, const TickScale& y_ticks,
                const AxisTitles& titles, bool x_tick_labels);
 
-// Strokes a series in its style, clipped to the plot area; one DrawnPath per
-// run of finite points, labelled with the series label.
+// Strokes a series in its style, clipped to the plot area, with a marker on
+// a lone point; one DrawnPath per run of finite points, labelled with the
+// series label.
 std::vector<DrawnPath> draw_series(cairo_t* cr, const AxesTransform& transform, const Series& series,
                                    const LineStyle& style);
 

@@ -11,12 +11,12 @@ namespace {
 
 // Drafting proportions, pt, after ISO 129-1 ("Presentation of dimensions and
 // tolerances"): a small gap between the object and its extension line, which
-// runs a little past the dimension line; closed arrowheads about four times as
-// long as wide.
+// runs a little past the dimension line; closed, filled arrowheads with an
+// opening of 30 deg (half-width = length x tan 15 deg).
 constexpr double kExtensionGapPt = 2.0;
 constexpr double kExtensionOvershootPt = 3.0;
 constexpr double kArrowLengthPt = 7.0;
-constexpr double kArrowHalfWidthPt = 1.6;
+constexpr double kArrowHalfWidthPt = 1.9;
 constexpr double kTextLiftPt = 2.5;  // between the dimension line and its text
 constexpr double kOutsideTailPt = 2.0 * kArrowLengthPt;  // line beyond each tip when the arrows point in
 

@@ -1,6 +1,7 @@
 #include "figures/pattern_figure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "figures/axes.h"
@@ -24,7 +25,10 @@ constexpr double kPolarSpokeStepDeg = 30.0;
 constexpr int kPolarLevelTicks = 5;
 constexpr Range kAnglesWithoutData = {-180.0, 180.0};
 
-std::string level_label(double level_db) { return tick_label(level_db, 0) + " dB"; }
+// "−3 dB"; a level between whole decibels keeps one decimal ("−1.5 dB").
+std::string level_label(double level_db) {
+  return tick_label(level_db, std::nearbyint(level_db) == level_db ? 0 : 1) + " dB";
+}
 
 void check(const PatternFigure& figure) {
   if (!(figure.level_range_db.span() > 0.0)) throw std::invalid_argument("the level range of a pattern is empty");

@@ -62,9 +62,10 @@ SweepFigureRecord draw_sweep_figure(cairo_t* cr, const Rect& frame, const SweepF
   std::vector<TickScale> y_ticks;
   double left_room = 0.0;
   for (const auto& panel : figure.panels) {
-    const Range data = y_extent(panel.series).value_or(kRangeWithoutData);
-    y_ticks.push_back(
-        clear_of_frame(fit_ticks(cr, data, AxisKind::linear, AxisDirection::vertical, panel_height), data));
+    const auto data = y_extent(panel.series);
+    const TickScale ticks =
+        fit_ticks(cr, data.value_or(kRangeWithoutData), AxisKind::linear, AxisDirection::vertical, panel_height);
+    y_ticks.push_back(data ? clear_of_frame(ticks, *data) : ticks);
     left_room = std::max(left_room, y_axis_room(cr, y_ticks.back(), !panel.y_title.empty()));
   }
   const double plot_width = body.width - left_room - legend_room;
