@@ -1,0 +1,148 @@
+#include "figures/dimension.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "figures/style.h"
+
+namespace kalven::figures {
+
+namespace {
+
+// Drafting proportions, pt, after ISO 129-1 ("Presentation of dimensions and
+// tolerances"): a small gap between the object and its extension line, which
+// runs a little past the dimension line; closed, filled arrowheads with an
+// opening of 30 deg (half-width = length x tan 15 deg).
+constexpr double kExtensionGapPt = 2.0;
+constexpr double kExtensionOvershootPt = 3.0;
+constexpr double kArrowLengthPt = 7.0;
+constexpr double kArrowHalfWidthPt = 1.9;
+constexpr double kTextLiftPt = 2.5;  // between the dimension line and its text
+constexpr double kOutsideTailPt = 2.0 * kArrowLengthPt;  // line beyond each tip when the arrows point in
+
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
+double length(Point a) { return std::hypot(a.x, a.y); }
+Point unit(Point a) {
+  const double l = length(a);
+  return l > 0.0 ? (1.0 / l) * a : Point{0.0, 0.0};
+}
+
+Rect bounds_of(std::initializer_list<Point> points) {
+  const Point first = *points.begin();
+  Rect box{first.x, first.y, 0.0, 0.0};
+  for (const Point p : points) box = box.united({p.x, p.y, 0.0, 0.0});
+  return box;
+}
+
+// The page box of a text box turned by angle_deg about its anchor point.
+Rect turned_text_box(cairo_t* cr, const std::string& text, Point at, Anchor anchor, double angle_deg) {
+  const Rect flat = text_box(cr, FontRole::note, text, {0.0, 0.0}, anchor);
+  const double rad = angle_deg * std::numbers::pi / 180.0;
+  const auto turn = [&](double x, double y) {
+    return Point{at.x + x * std::cos(rad) - y * std::sin(rad), at.y + x * std::sin(rad) + y * std::cos(rad)};
+  };
+  return bounds_of({turn(flat.x, flat.y), turn(flat.right(), flat.y), turn(flat.x, flat.bottom()),
+                    turn(flat.right(), flat.bottom())});
+}
+
+void stroke(cairo_t* cr, Point a, Point b) {
+  cairo_move_to(cr, a.x, a.y);
+  cairo_line_to(cr, b.x, b.y);
+  cairo_stroke(cr);
+}
+
+// A filled arrowhead with its tip at `tip`, pointing along `pointing`.
+void arrowhead(cairo_t* cr, Point tip, Point pointing) {
+  const Point back = tip - kArrowLengthPt * pointing;
+  const Point side{-pointing.y * kArrowHalfWidthPt, pointing.x * kArrowHalfWidthPt};
+  cairo_move_to(cr, tip.x, tip.y);
+  cairo_line_to(cr, back.x + side.x, back.y + side.y);
+  cairo_line_to(cr, back.x - side.x, back.y - side.y);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+// Unit vector of the measured direction, model units.
+Point measured_direction(const Dimension& dimension) {
+  const Point span = dimension.to - dimension.from;
+  switch (dimension.measure) {
+    case Measure::aligned: return unit(span);
+    case Measure::horizontal: return {span.x < 0.0 ? -1.0 : 1.0, 0.0};
+    case Measure::vertical: return {0.0, span.y < 0.0 ? -1.0 : 1.0};
+  }
+  return unit(span);
+}
+
+}  // namespace
+
+DimensionLayout layout_dimension(cairo_t* cr, const AxesTransform& model_to_page, const Dimension& dimension) {
+  const Point along_model = measured_direction(dimension);
+  const Point left_model{-along_model.y, along_model.x};  // model y points up
+  const Point span = dimension.to - dimension.from;
+  const double measured = span.x * along_model.x + span.y * along_model.y;
+  const Point line_from_model = dimension.from + dimension.offset * left_model;
+  const Point from = model_to_page.to_device(dimension.from);
+  const Point to = model_to_page.to_device(dimension.to);
+  DimensionLayout layout{};
+  layout.line_from = model_to_page.to_device(line_from_model);
+  layout.line_to = model_to_page.to_device(line_from_model + measured * along_model);
+
+  // Away from the object, on the page: the offset's side (the left for no offset).
+  const Point along = unit(layout.line_to - layout.line_from);
+  const Point left_on_page{along.y, -along.x};  // the page's y points down
+  const Point away = dimension.offset < 0.0 ? -1.0 * left_on_page : left_on_page;
+  // From just off the object to just past the line; only the overshoot when
+  // the line runs through the point.
+  const auto extension = [&](Point object, Point on_line) {
+    const Point reach = on_line - object;
+    const bool has_gap = length(reach) > kExtensionGapPt;
+    const Point start = has_gap ? object + kExtensionGapPt * unit(reach) : on_line;
+    return std::array<Point, 2>{start, on_line + kExtensionOvershootPt * away};
+  };
+  layout.from_extension = extension(from, layout.line_from);
+  layout.to_extension = extension(to, layout.line_to);
+  layout.arrows_outside = length(layout.line_to - layout.line_from) < 2.0 * kArrowLengthPt + 2.0;
+
+  // Text along the line, turned to read left to right (or upwards).
+  double angle = std::atan2(along.y, along.x) * 180.0 / std::numbers::pi;
+  if (angle >= 90.0) angle -= 180.0;
+  if (angle < -90.0) angle += 180.0;
+  const double rad = angle * std::numbers::pi / 180.0;
+  const Point text_up{std::sin(rad), -std::cos(rad)};
+  const bool text_above = text_up.x * away.x + text_up.y * away.y >= 0.0;
+  const Point middle = 0.5 * (layout.line_from + layout.line_to);
+  layout.text_at = middle + kTextLiftPt * away;
+  layout.text_anchor = text_above ? Anchor::bottom : Anchor::top;
+  layout.text_angle_deg = angle;
+
+  const Point arrow_reach = (layout.arrows_outside ? kOutsideTailPt : 0.0) * along;
+  layout.extent = bounds_of({layout.from_extension[0], layout.from_extension[1], layout.to_extension[0],
+                             layout.to_extension[1], layout.line_from - arrow_reach, layout.line_to + arrow_reach})
+                      .united(turned_text_box(cr, dimension.text, layout.text_at, layout.text_anchor, angle));
+  return layout;
+}
+
+void draw_dimension(cairo_t* cr, const DimensionLayout& layout, const std::string& text) {
+  cairo_save(cr);
+  set_colour(cr, kInk);
+  cairo_set_line_width(cr, kThinLineWidthPt);
+  stroke(cr, layout.from_extension[0], layout.from_extension[1]);
+  stroke(cr, layout.to_extension[0], layout.to_extension[1]);
+  const Point along = unit(layout.line_to - layout.line_from);
+  if (layout.arrows_outside) {
+    // Tails outside the extension lines, arrows pointing in.
+    stroke(cr, layout.line_from - kOutsideTailPt * along, layout.line_to + kOutsideTailPt * along);
+    arrowhead(cr, layout.line_from, along);
+    arrowhead(cr, layout.line_to, -1.0 * along);
+  } else {
+    stroke(cr, layout.line_from, layout.line_to);
+    arrowhead(cr, layout.line_from, -1.0 * along);
+    arrowhead(cr, layout.line_to, along);
+  }
+  cairo_restore(cr);
+  draw_text(cr, FontRole::note, text, layout.text_at, layout.text_anchor, layout.text_angle_deg);
+}
+
+}  // namespace kalven::figures

@@ -1,0 +1,54 @@
+// Points, rectangles and ranges on a page or in data units.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace kalven::figures {
+
+struct Point {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct Size {
+  double width = 0.0;
+  double height = 0.0;
+};
+
+// On the page, in points with y downwards: (x, y) is the top left corner.
+struct Rect {
+  double x = 0.0;
+  double y = 0.0;
+  double width = 0.0;
+  double height = 0.0;
+
+  double right() const { return x + width; }
+  double bottom() const { return y + height; }
+  Point centre() const { return {x + width / 2.0, y + height / 2.0}; }
+  bool contains(Point p) const { return p.x >= x && p.x <= right() && p.y >= y && p.y <= bottom(); }
+  bool overlaps(const Rect& other) const {
+    return x < other.right() && other.x < right() && y < other.bottom() && other.y < bottom();
+  }
+  Rect grown(double margin) const { return {x - margin, y - margin, width + 2.0 * margin, height + 2.0 * margin}; }
+  // The smallest rectangle holding both.
+  Rect united(const Rect& other) const {
+    const double left = std::min(x, other.x);
+    const double top = std::min(y, other.y);
+    return {left, top, std::max(right(), other.right()) - left, std::max(bottom(), other.bottom()) - top};
+  }
+};
+
+// A closed interval of data values.
+struct Range {
+  double min = 0.0;
+  double max = 1.0;
+
+  double span() const { return max - min; }
+};
+
+// True when the segment a-b touches the rectangle: either end inside, or the
+// segment crosses one of its sides (Liang-Barsky clipping of the segment).
+bool segment_meets_rect(Point a, Point b, const Rect& rect);
+
+}  // namespace kalven::figures

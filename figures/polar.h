@@ -1,0 +1,48 @@
+// A polar grid in dB: level circles, angle spokes and their labels, series
+// of level against angle, and marked levels.
+#pragma once
+
+#include <cairo.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "figures/placement.h"
+#include "figures/series.h"
+#include "figures/style.h"
+#include "figures/ticks.h"
+#include "figures/transform.h"
+
+namespace kalven::figures {
+
+// Room, pt, outside the rim for the angle labels.
+double polar_label_room(cairo_t* cr);
+
+// Circles at every level tick and spokes every spoke_step_deg, beneath the
+// data; the rim in ink with the angle of each spoke outside it ("0°" at the top,
+// negative angles to the left).
+void draw_polar_grid(cairo_t* cr, const PolarTransform& transform, const TickScale& levels, double spoke_step_deg);
+
+// The level of each circle except the centre ("−10 dB"), in a line along
+// the spoke where they cover the fewest obstacles; their boxes are added to
+// the obstacles.
+void draw_polar_level_labels(cairo_t* cr, const PolarTransform& transform, const TickScale& levels,
+                             Obstacles& obstacles);
+
+// Strokes a series of (angle in deg, level in dB) through the transform;
+// one DrawnPath per run of finite points.
+std::vector<DrawnPath> draw_polar_series(cairo_t* cr, const PolarTransform& transform, const Series& series,
+                                         const LineStyle& style);
+
+enum class LevelLabel { written, omitted };
+
+// A dashed circle at a level, its label written (unless omitted: a grid
+// circle's label already says it) just inside it where it covers the fewest
+// obstacles; the label's box is then added to them. The path, labelled with
+// the label, is the circle at 1 deg steps.
+DrawnPath draw_polar_level_mark(cairo_t* cr, const PolarTransform& transform, double level_db,
+                                std::string_view label, LevelLabel written, Obstacles& obstacles);
+
+}  // namespace kalven::figures
