@@ -105,12 +105,13 @@ Json design_inputs(const DesignedHorn& designed, const LengthUnit& unit) {
   return inputs;
 }
 
+void refuse_errors(const std::vector<Finding>& findings) {
+  for (const Finding& finding : findings)
+    if (finding.severity == Finding::Severity::error) throw CommandError(kPhysicsError, finding.message);
+}
+
 int put_out(const Document& document, const OutputOptions& options) {
-  if (has_error(document.findings)) {
-    for (const Finding& finding : document.findings)
-      if (finding.severity == Finding::Severity::error)
-        throw CommandError(kPhysicsError, finding.message);
-  }
+  refuse_errors(document.findings);
   const Format format = options.output_format();
   if (format == Format::csv) std::cerr << findings_for_stderr(document.findings);
   try {

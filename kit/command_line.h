@@ -84,6 +84,9 @@ DesignedHorn design_from_options(const DesignOptions& options, const LengthUnit&
 // The inputs part of the JSON document for a design, lengths in `unit`.
 Json design_inputs(const DesignedHorn& designed, const LengthUnit& unit);
 
+// Ends the command (kPhysicsError) at the first finding of severity error.
+void refuse_errors(const std::vector<Finding>& findings);
+
 // Puts a document out: rendered in the chosen format to the chosen place;
 // with CSV, findings go to standard error. A finding of severity error ends
 // the command instead (kPhysicsError), with nothing put out.

@@ -28,6 +28,7 @@ void add_design_command(CLI::App& app) {
                       .design = designed.design,
                       .gain_db = designed.gain_db,
                       .rows = {},
+                      .pattern = std::nullopt,
                       .findings = assess({designed.design.horn, designed.guide.size, designed.design.axial_length,
                                           frequencies, unit}),
                       .unit = unit};

@@ -50,6 +50,27 @@ const std::array<RowColumn, 8> kRowColumns = {{
     {{"H phase ctr", "h_phase_centre", true, "", 3}, [](const ResponseRow& r) { return r.h_phase_centre; }},
 }};
 
+struct PatternColumn {
+  Column column;
+  std::function<float(const PatternTable&, size_t)> value;
+};
+
+const std::array<PatternColumn, 5> kPatternColumns = {{
+    {{"Angle", "angle", false, "deg", 1}, [](const PatternTable& p, size_t i) { return p.e_plane[i].angle_deg; }},
+    {{"E plane", "e", false, "dB", 2}, [](const PatternTable& p, size_t i) { return p.e_plane[i].relative_db; }},
+    {{"E plane", "e", false, "dBi", 2}, [](const PatternTable& p, size_t i) { return p.e_plane[i].gain_dbi; }},
+    {{"H plane", "h", false, "dB", 2}, [](const PatternTable& p, size_t i) { return p.h_plane[i].relative_db; }},
+    {{"H plane", "h", false, "dBi", 2}, [](const PatternTable& p, size_t i) { return p.h_plane[i].gain_dbi; }},
+}};
+
+// Beamwidths of the cuts: name, value (none where the level is not reached).
+std::vector<std::pair<std::string, std::optional<float>>> pattern_widths(const PatternTable& pattern) {
+  return {{"e_3db_beamwidth_deg", pattern.e_widths.at_3db_deg},
+          {"h_3db_beamwidth_deg", pattern.h_widths.at_3db_deg},
+          {"e_10db_beamwidth_deg", pattern.e_widths.at_10db_deg},
+          {"h_10db_beamwidth_deg", pattern.h_widths.at_10db_deg}};
+}
+
 std::string unit_of(const Column& column, const LengthUnit& unit) {
   return std::string(column.is_length ? unit.name : column.unit);
 }
@@ -104,6 +125,29 @@ std::string render_text(const Document& document) {
       out += "\n";
     }
   }
+  if (document.pattern) {
+    const PatternTable& pattern = *document.pattern;
+    if (!out.empty()) out += "\n";
+    out += "Pattern at " + fixed(pattern.frequency_ghz, 4) + " GHz" +
+           (pattern.obliquity ? ", with the obliquity factor" : "") + "; boresight gain " +
+           fixed(pattern.gain_dbi, 2) + " dBi\n";
+    const auto width_text = [](std::optional<float> width) { return width ? fixed(*width, 2) + " deg" : std::string("not reached"); };
+    out += "Beamwidths: E 3 dB " + width_text(pattern.e_widths.at_3db_deg) + ", H 3 dB " +
+           width_text(pattern.h_widths.at_3db_deg) + ", E 10 dB " + width_text(pattern.e_widths.at_10db_deg) +
+           ", H 10 dB " + width_text(pattern.h_widths.at_10db_deg) + "\n\n";
+    constexpr size_t kColumnWidth = 10;
+    std::string labels, units;
+    for (const PatternColumn& column : kPatternColumns) {
+      labels += padded_left(std::string(column.column.label), kColumnWidth);
+      units += padded_left("(" + std::string(column.column.unit) + ")", kColumnWidth);
+    }
+    out += labels + "\n" + units + "\n";
+    for (size_t i = 0; i < pattern.e_plane.size(); ++i) {
+      for (const PatternColumn& column : kPatternColumns)
+        out += padded_left(fixed(column.value(pattern, i), column.column.decimals), kColumnWidth);
+      out += "\n";
+    }
+  }
   if (!document.findings.empty()) {
     out += "\n";
     for (const Finding& finding : document.findings)
@@ -135,6 +179,23 @@ std::string render_json(const Document& document) {
       entry[csv_header(column.column, unit)] = exact(put_out(column.column, column.value(row), unit));
     json["rows"].push_back(entry);
   }
+  if (document.pattern) {
+    const PatternTable& pattern = *document.pattern;
+    Json table;
+    table["frequency_GHz"] = exact(pattern.frequency_ghz);
+    table["obliquity"] = pattern.obliquity;
+    table["gain_dBi"] = exact(pattern.gain_dbi);
+    for (const auto& [name, width] : pattern_widths(pattern))
+      table["beamwidths"][name] = width ? exact(*width) : Json(nullptr);
+    table["points"] = Json::array();
+    for (size_t i = 0; i < pattern.e_plane.size(); ++i) {
+      Json point;
+      for (const PatternColumn& column : kPatternColumns)
+        point[csv_header(column.column, unit)] = exact(column.value(pattern, i));
+      table["points"].push_back(point);
+    }
+    json["pattern"] = table;
+  }
   json["warnings"] = Json::array();
   for (const Finding& finding : document.findings)
     json["warnings"].push_back(
@@ -149,6 +210,17 @@ std::string render_csv(const Document& document) {
     for (size_t i = 0; i < cells.size(); ++i) out += (i == 0 ? "" : ",") + cells[i];
     out += "\n";
   };
+  if (document.pattern) {
+    std::vector<std::string> header;
+    for (const PatternColumn& column : kPatternColumns) header.push_back(csv_header(column.column, unit));
+    line(header);
+    for (size_t i = 0; i < document.pattern->e_plane.size(); ++i) {
+      std::vector<std::string> cells;
+      for (const PatternColumn& column : kPatternColumns) cells.push_back(shortest_text(column.value(*document.pattern, i)));
+      line(cells);
+    }
+    return out;
+  }
   if (document.rows.empty() && document.design) {
     std::vector<std::string> header, values;
     for (const DesignField& field : kDesignFields) {

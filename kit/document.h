@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/frequency_response.h"
+#include "analysis/radiation_pattern.h"
 #include "core/units.h"
 #include "kit/warnings.h"
 #include "synthesis/sizing.h"
@@ -25,12 +26,24 @@ inline constexpr int kSchemaVersion = 1;
 
 enum class Format { text, json, csv };
 
+// The E- and H-plane cuts of a horn at one frequency.
+struct PatternTable {
+  float frequency_ghz;
+  bool obliquity;          // the (1 + cos theta) / 2 factor was applied
+  float gain_dbi;          // at boresight: the gain routine's gain
+  std::vector<PatternPoint> e_plane;
+  std::vector<PatternPoint> h_plane;  // at the same angles
+  PatternBeamwidths e_widths;
+  PatternBeamwidths h_widths;
+};
+
 struct Document {
   std::string command;               // "design", "sweep", "analyse"
   Json inputs;     // what the command was given, lengths in `unit`
   std::optional<HornDesign> design;  // lengths in inches
   float gain_db = 0.0f;              // the design's gain at its frequency, with `design`
   std::vector<ResponseRow> rows;     // phase centres in inches
+  std::optional<PatternTable> pattern;
   std::vector<Finding> findings;
   LengthUnit unit;                   // of every length put out
 };

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   kalven::kit::add_design_command(app);
   kalven::kit::add_sweep_command(app);
   kalven::kit::add_analyse_command(app);
+  kalven::kit::add_pattern_command(app);
+  kalven::kit::add_plot_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {

@@ -11,6 +11,20 @@ namespace kalven::kit {
 void add_design_command(CLI::App& app);
 void add_sweep_command(CLI::App& app);
 void add_analyse_command(CLI::App& app);
+void add_pattern_command(CLI::App& app);
+void add_plot_command(CLI::App& app);
+
+// The angles of a pattern's cuts as typed, and the obliquity flag.
+struct PatternOptionsText {
+  std::string from_deg = "-90";
+  std::string to_deg = "90";
+  std::string step_deg = "0.5";
+  bool obliquity = false;
+};
+void add_pattern_options(CLI::App& command, PatternOptionsText& options);
+
+// Both cuts and their beamwidths; a math error is a CommandError.
+PatternTable compute_pattern(float frequency_ghz, const Horn& horn, const PatternOptionsText& options);
 
 // The document of a horn's response over a band (sweep, analyse); with an
 // error finding, it holds no rows.

@@ -15,6 +15,7 @@ Document response_document(const std::string& command, const SourcedHorn& horn, 
                     .design = horn.design,
                     .gain_db = 0.0f,
                     .rows = {},
+                    .pattern = std::nullopt,
                     .findings = assess({horn.design.horn, horn.guide.size, horn.design.axial_length, frequencies, unit}),
                     .unit = unit};
   document.inputs["band_GHz"] = {{"start", exact(band.start_ghz)}, {"stop", exact(band.stop_ghz)},

@@ -3,6 +3,8 @@
 // README's examples.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -210,6 +212,67 @@ TEST(KitOutputFile, AppearsWholeAndReplacesAnOldOne) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
   // With CSV the warnings go to standard error.
   EXPECT_NE(outcome.err.find("kalven-kit: warning: the E-plane phase error"), std::string::npos);
+}
+
+TEST(KitPattern, BoresightIsTheGainOfTheSweepAndTheCutsAreSymmetric) {
+  TempFolder folder;
+  const std::vector<std::string> horn = {"--guide", "WR-90", "--freq", "12GHz", "--gain", "20", "--format", "json"};
+  std::vector<std::string> pattern = {"pattern", "--step", "2"};
+  pattern.insert(pattern.end(), horn.begin(), horn.end());
+  std::vector<std::string> sweep = {"sweep", "--band", "12:12:1"};
+  sweep.insert(sweep.end(), horn.begin(), horn.end());
+  const Outcome cuts = run_kit(pattern, folder.path());
+  const Outcome rows = run_kit(sweep, folder.path());
+  ASSERT_EQ(cuts.status, 0) << cuts.err;
+  ASSERT_EQ(rows.status, 0) << rows.err;
+  const Json table = Json::parse(cuts.out).at("pattern");
+  const Json row = Json::parse(rows.out).at("rows").at(0);
+  const Json& points = table.at("points");
+  ASSERT_EQ(points.size(), 91u);  // -90 to 90 by 2
+  const Json& boresight = points[45];
+  EXPECT_EQ(boresight.at("angle_deg").get<float>(), 0.0f);
+  EXPECT_EQ(boresight.at("e_dB").get<float>(), 0.0f);
+  EXPECT_EQ(boresight.at("e_dBi").get<float>(), row.at("gain_dB").get<float>());
+  EXPECT_EQ(boresight.at("h_dBi").get<float>(), boresight.at("e_dBi").get<float>());
+  for (size_t i = 0; i < 45; ++i) EXPECT_EQ(points[i].at("h_dB"), points[90 - i].at("h_dB")) << i;
+  // The cut's 3 dB beamwidths lie within the tables' accuracy of the sweep's (docs/accuracy.md).
+  EXPECT_NEAR(table.at("beamwidths").at("e_3db_beamwidth_deg").get<float>(), row.at("e_3db_beamwidth_deg").get<float>(), 0.05f);
+  EXPECT_NEAR(table.at("beamwidths").at("h_3db_beamwidth_deg").get<float>(), row.at("h_3db_beamwidth_deg").get<float>(), 0.05f);
+}
+
+TEST(KitPlot, EachFigureOpensInEachFormat) {
+  TempFolder folder;
+  const std::vector<std::string> horn = {"--guide", "WR-90", "--freq", "12GHz", "--gain", "20"};
+  const std::vector<std::vector<std::string>> figures = {
+      {"plot", "sweep", "--band", "8:14:0.25"}, {"plot", "pattern"}, {"plot", "horn", "--units", "in"}};
+  for (const std::vector<std::string>& figure : figures) {
+    for (const std::string extension : {"svg", "pdf", "png"}) {
+      const std::string file = figure[1] + "." + extension;
+      SCOPED_TRACE(file);
+      std::vector<std::string> arguments = figure;
+      arguments.insert(arguments.end(), horn.begin(), horn.end());
+      arguments.insert(arguments.end(), {"-o", file});
+      const Outcome outcome = run_kit(arguments, folder.path());
+      ASSERT_EQ(outcome.status, 0) << outcome.err;
+      const fs::path path = folder.path() / file;
+      const std::string bytes = read_file(path);
+      if (extension == "pdf") {
+        EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+      } else if (extension == "png") {
+        cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+        EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_image_surface_get_width(image), 1584);  // a 792 pt page at 2 pixels a point
+        cairo_surface_destroy(image);
+      } else {
+        EXPECT_EQ(std::system(("/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])\" '" +
+                               path.string() + "'").c_str()),
+                  0);
+      }
+    }
+  }
+  const Outcome wrong = run_kit({"plot", "horn", "--guide", "WR-90", "--freq", "12", "--gain", "20", "-o", "horn.gif"}, folder.path());
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("must end in .svg, .pdf or .png"), std::string::npos);
 }
 
 // Every "$ kalven-kit ..." line of the README runs and succeeds.

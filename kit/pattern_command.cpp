@@ -1,0 +1,81 @@
+// kalven-kit pattern: the far-field E- and H-plane cuts of a horn at one
+// frequency, from the aperture model the gain uses.
+#include <memory>
+
+#include "analysis/horn_gain.h"
+#include "core/decibels.h"
+#include "kit/subcommands.h"
+
+namespace kalven::kit {
+
+void add_pattern_options(CLI::App& command, PatternOptionsText& options) {
+  command.add_option("--from", options.from_deg, "First angle of the cuts, degrees from boresight")->capture_default_str();
+  command.add_option("--to", options.to_deg, "Last angle, degrees")->capture_default_str();
+  command.add_option("--step", options.step_deg, "Angle step, degrees")->capture_default_str();
+  command.add_flag("--obliquity", options.obliquity,
+                   "Apply the obliquity factor (1 + cos theta) / 2 to the aperture field's pattern");
+}
+
+PatternTable compute_pattern(float frequency_ghz, const Horn& horn, const PatternOptionsText& options) {
+  const AngleRange range{value_or_usage_error(parse_real(options.from_deg), "--from"),
+                         value_or_usage_error(parse_real(options.to_deg), "--to"),
+                         value_or_usage_error(parse_real(options.step_deg), "--step")};
+  if (!(range.step_deg > 0.0f) || !(range.to_deg >= range.from_deg) || range.from_deg < -90.0f || range.to_deg > 90.0f)
+    throw CommandError(kUsageError, "--from, --to, --step: the angles must run upwards by a positive step within "
+                                    "-90 to 90 degrees, the forward half-space where the aperture model holds");
+  const kalven::PatternOptions model{.obliquity = options.obliquity};
+  try {
+    return throwing_math_errors("pattern_cut", [&] {
+      PatternTable table{frequency_ghz,
+                         options.obliquity,
+                         power_ratio_to_db(horn_gain(frequency_ghz, horn)),
+                         pattern_cut(frequency_ghz, horn, PatternPlane::e, range, model),
+                         pattern_cut(frequency_ghz, horn, PatternPlane::h, range, model),
+                         pattern_beamwidths(frequency_ghz, horn, PatternPlane::e, model),
+                         pattern_beamwidths(frequency_ghz, horn, PatternPlane::h, model)};
+      if (table.e_plane.empty()) throw CommandError(kUsageError, "--from, --to, --step: too many angles");
+      return table;
+    });
+  } catch (const MathDomainError& error) {
+    throw CommandError(kImpossibleDesign, std::string("the pattern has no value: ") + error.what());
+  }
+}
+
+void add_pattern_command(CLI::App& app) {
+  struct Options {
+    HornSourceOptions horn;
+    PatternOptionsText pattern;
+    OutputOptions output;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* command = app.add_subcommand(
+      "pattern", "Far-field E- and H-plane cuts of a horn at one frequency, relative to boresight and in dBi");
+  add_horn_source_options(*command, options->horn);
+  add_pattern_options(*command, options->pattern);
+  add_output_options(*command, options->output);
+  command->footer(
+      "The aperture model is the one the gain uses: uniform across the height, a half cosine across the\n"
+      "width, a quadratic phase over both. At boresight the dBi level is the horn's gain.\n"
+      "Example: kalven-kit pattern --guide WR-90 --freq 12GHz --gain 20 --step 1");
+  command->callback([options] {
+    const LengthUnit unit = options->output.unit();
+    const SourcedHorn horn = resolve_horn(options->horn, unit);
+    const float frequency = working_frequency(options->horn.design.frequency, horn);
+    const float frequencies[] = {frequency};
+    Document document{.command = "pattern",
+                      .inputs = horn.inputs,
+                      .design = horn.design,
+                      .gain_db = 0.0f,
+                      .rows = {},
+                      .pattern = std::nullopt,
+                      .findings = assess({horn.design.horn, horn.guide.size, horn.design.axial_length, frequencies, unit}),
+                      .unit = unit};
+    if (!has_error(document.findings)) {
+      document.gain_db = gain_reached_db(frequency, horn.design.horn);
+      document.pattern = compute_pattern(frequency, horn.design.horn, options->pattern);
+    }
+    put_out(document, options->output);
+  });
+}
+
+}  // namespace kalven::kit
