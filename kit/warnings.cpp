@@ -5,8 +5,9 @@
 //   of about a wavelength or more in each direction;
 // - the E-plane 10 dB beam point jumps between the table entries s = 0.20
 //   and 0.24 (at s = 0.238 the -10 dB level falls onto the pattern's
-//   shoulder), where interpolated 10 dB beamwidths are off by up to about 17
-//   degrees (docs/accuracy.md);
+//   shoulder), where interpolated 10 dB beamwidths are off by up to about 25
+//   degrees for small apertures (docs/accuracy.md measures 22.6 degrees at
+//   B = 2.5 wavelengths, 14 at 4);
 // - the design tables span s = 0 to 0.46 and t = 0 to 1.00;
 // - the far field begins at about 2 D^2 / lambda, D the aperture diagonal
 //   (the largest dimension of the aperture).
@@ -101,11 +102,11 @@ std::vector<Finding> assess(const UseOfHorn& use) {
 
   const auto s_at = [&](float x) { return edge_phase_error(horn.height, wavelength_inches(x), horn.e_radius); };
   const auto t_at = [&](float x) { return edge_phase_error(horn.width, wavelength_inches(x), horn.h_radius); };
-  if (const auto range = where(f, [&](float x) { return s_at(x) > kJumpLow && s_at(x) < kJumpHigh; }))
+  if (const auto range = where(f, [&](float x) { return s_at(x) >= kJumpLow && s_at(x) <= kJumpHigh; }))
     add(Finding::Severity::warning, "e-plane-10db-jump",
         "the E-plane phase error lies between 0.20 and 0.24 " + at_frequencies(range->first, range->second) +
             ", where the 10 dB level falls onto the pattern's shoulder (s = 0.238): the E-plane 10 dB "
-            "beamwidth may be off by up to about 17 degrees");
+            "beamwidth may be off by up to about 25 degrees");
   if (const auto range = where(f, [&](float x) {
         return s_at(x) > last_abscissa(kEPlaneGrid) || t_at(x) > last_abscissa(kHPlaneGrid);
       }))
