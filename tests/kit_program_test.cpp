@@ -284,9 +284,15 @@ TEST(KitReadme, EveryExampleRuns) {
     SCOPED_TRACE(line);
     ++examples;
     TempFolder folder;
-    const Outcome outcome = run_kit(tokens_of(line.substr(13)), folder.path());
+    const std::vector<std::string> arguments = tokens_of(line.substr(13));
+    const Outcome outcome = run_kit(arguments, folder.path());
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_FALSE(outcome.out.empty());
+    const auto output = std::find(arguments.begin(), arguments.end(), "-o");
+    if (output == arguments.end()) {
+      EXPECT_FALSE(outcome.out.empty());
+    } else {
+      EXPECT_GT(fs::file_size(folder.path() / *std::next(output)), 0u);
+    }
   }
   EXPECT_GT(examples, 0) << "the README shows no kalven-kit example";
 }
