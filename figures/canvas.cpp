@@ -1,0 +1,128 @@
+#include "figures/canvas.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace kalven::figures {
+
+std::optional<FileFormat> format_from_extension(std::string_view path) {
+  const auto dot = path.find_last_of('.');
+  const auto slash = path.find_last_of('/');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
+  std::string extension(path.substr(dot));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".svg") return FileFormat::svg;
+  if (extension == ".pdf") return FileFormat::pdf;
+  if (extension == ".png") return FileFormat::png;
+  return std::nullopt;
+}
+
+// The open file cairo writes into. Cairo only learns that a write failed;
+// the sink keeps the system's reason so the message can name it.
+struct Canvas::FileSink {
+  std::FILE* file = nullptr;
+  int write_error = 0;  // errno of the first failed write, 0 while all succeeded
+
+  ~FileSink() {
+    if (file != nullptr) std::fclose(file);
+  }
+
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<FileSink*>(closure);
+    if (sink->write_error != 0) return CAIRO_STATUS_WRITE_ERROR;
+    if (std::fwrite(data, 1, length, sink->file) != length) {
+      sink->write_error = errno != 0 ? errno : EIO;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  // Flushes and closes; the errno of the failure, or 0.
+  int close() {
+    int error = write_error;
+    if (std::fflush(file) != 0 && error == 0) error = errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    file = nullptr;
+    return error;
+  }
+};
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, std::string_view cause) {
+  throw std::runtime_error("cannot write figure '" + path + "': " + std::string(cause));
+}
+
+}  // namespace
+
+Canvas::Canvas(const std::string& path, FileFormat format, double width_pt, double height_pt)
+    : path_(path), format_(format), width_pt_(width_pt), height_pt_(height_pt), sink_(std::make_unique<FileSink>()) {
+  if (!(width_pt > 0.0 && height_pt > 0.0)) fail(path_, "the page size must be positive");
+  errno = 0;
+  sink_->file = std::fopen(path_.c_str(), "wb");
+  if (sink_->file == nullptr) fail(path_, std::strerror(errno));
+
+  switch (format_) {
+    case FileFormat::svg:
+      surface_.reset(cairo_svg_surface_create_for_stream(&FileSink::write, sink_.get(), width_pt, height_pt));
+      break;
+    case FileFormat::pdf:
+      surface_.reset(cairo_pdf_surface_create_for_stream(&FileSink::write, sink_.get(), width_pt, height_pt));
+      break;
+    case FileFormat::png:
+      // An image in memory, written out as PNG by finish().
+      surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+                                                static_cast<int>(std::ceil(width_pt * kPngPixelsPerPoint)),
+                                                static_cast<int>(std::ceil(height_pt * kPngPixelsPerPoint))));
+      break;
+  }
+  if (const auto status = cairo_surface_status(surface_.get()); status != CAIRO_STATUS_SUCCESS)
+    fail(path_, cairo_status_to_string(status));
+  context_.reset(cairo_create(surface_.get()));
+  if (format_ == FileFormat::png) {
+    // An opaque white page, as the vector formats show on screen and paper.
+    cairo_set_source_rgb(context_.get(), 1.0, 1.0, 1.0);
+    cairo_paint(context_.get());
+    cairo_scale(context_.get(), kPngPixelsPerPoint, kPngPixelsPerPoint);
+  }
+}
+
+Canvas::Canvas(Canvas&&) noexcept = default;
+
+Canvas::~Canvas() = default;
+
+cairo_t* Canvas::context() { return context_.get(); }
+
+void Canvas::new_page() {
+  if (format_ != FileFormat::pdf) throw std::logic_error("only a PDF figure has pages: '" + path_ + "'");
+  cairo_show_page(context_.get());
+}
+
+void Canvas::finish() {
+  if (finished_) throw std::logic_error("figure already finished: '" + path_ + "'");
+  finished_ = true;
+  if (const auto status = cairo_status(context_.get()); status != CAIRO_STATUS_SUCCESS)
+    fail(path_, cairo_status_to_string(status));
+  context_.reset();
+  if (format_ == FileFormat::png) {
+    cairo_surface_flush(surface_.get());
+    const auto status = cairo_surface_write_to_png_stream(surface_.get(), &FileSink::write, sink_.get());
+    if (status != CAIRO_STATUS_SUCCESS && sink_->write_error == 0) fail(path_, cairo_status_to_string(status));
+  } else {
+    cairo_surface_finish(surface_.get());
+    const auto status = cairo_surface_status(surface_.get());
+    if (status != CAIRO_STATUS_SUCCESS && sink_->write_error == 0) fail(path_, cairo_status_to_string(status));
+  }
+  surface_.reset();
+  if (const int error = sink_->close(); error != 0) fail(path_, std::strerror(error));
+}
+
+}  // namespace kalven::figures

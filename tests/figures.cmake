@@ -1,0 +1,2 @@
+# Unit tests of the plotting library.
+kalven_unit_test(figures_test SOURCES figures_test.cpp LIBS kalven_figures)
