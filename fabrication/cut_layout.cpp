@@ -21,7 +21,9 @@ constexpr double kPieceGapMm = 6.0;     // between the pieces of the layout
 constexpr double kTitleRowMm = 5.0;     // height of a title block row
 constexpr double kTitlePadMm = 1.5;     // text inset in a title block cell
 constexpr double kFooterSpacingMm = 5.0;  // between title block, notes and scale bar
+constexpr double kNotesWidthMm = 95.0;    // notes wrap at this width
 constexpr int kMostColumnsOfPages = 4;  // widest packing tried, in page widths
+constexpr double kTileInsetMm = 7.0;   // pieces keep this far from page tile edges where they can
 
 // Scale bars: 100 mm ticked every 10 mm and labelled at 0, 50 and 100 mm, or
 // 4 in ticked every half inch and labelled every inch.
@@ -60,7 +62,8 @@ Drawing panel_piece(const FlatPanel& panel, DisplayUnit display) {
   piece.texts.push_back(text_at({kTextGapMm + kTextHeightMm, height / 2}, kTextHeightMm, TextAlign::centre,
                                 "centre line " + format_length(height, display), 90.0));
 
-  // Inside each slanted edge, reading upwards along it: the wall it meets.
+  // Outside each slanted edge, beyond any tab, reading upwards along it: the
+  // wall it meets.
   const double throat_half = panel.face.throat_edge_mm / 2;
   const double aperture_half = panel.face.aperture_edge_mm / 2;
   for (const bool positive : {true, false}) {
@@ -68,11 +71,13 @@ Drawing panel_piece(const FlatPanel& panel, DisplayUnit display) {
     const Point2 from{side * throat_half, 0.0};
     const Point2 to{side * aperture_half, height};
     const Point2 along = unit(to - from);
-    const Point2 inward = positive ? Point2{-along.y, along.x} : Point2{along.y, -along.x};
-    // A text's glyphs rise to the left of its direction: inward on the +x
-    // edge, outward on the -x edge, where the baseline steps in further.
-    const double step_in = positive ? kTextGapMm : kTextGapMm + kTextHeightMm;
-    piece.texts.push_back(text_at(0.5 * (from + to) + step_in * inward, kTextHeightMm, TextAlign::centre,
+    const Point2 outward = positive ? Point2{along.y, -along.x} : Point2{-along.y, along.x};
+    double reach = 0.0;  // how far the cut outline stands out beyond the edge
+    for (const Point2& p : panel.outline) reach = std::max(reach, dot(p - from, outward));
+    // A text's glyphs rise to the left of its direction: back towards the
+    // panel on the +x edge, away from it on the -x edge.
+    const double step_out = reach + kTextGapMm + (positive ? kTextHeightMm : 0.0);
+    piece.texts.push_back(text_at(0.5 * (from + to) + step_out * outward, kTextHeightMm, TextAlign::centre,
                                   "to " + std::string(wall_name(neighbour(panel.wall, positive))),
                                   std::atan2(along.y, along.x) * 180.0 / std::numbers::pi));
   }
@@ -151,8 +156,12 @@ Drawing title_block(const std::vector<TitleRow>& rows) {
   return block;
 }
 
-// The scale bar starting at (0, 0) along +x, ticks rising above it, values below.
-Drawing scale_bar(const ScaleBarStyle& style) {
+const ScaleBarStyle& bar_style(DisplayUnit unit) { return unit == DisplayUnit::mm ? kMetricBar : kInchBar; }
+
+}  // namespace
+
+Drawing scale_bar(DisplayUnit unit) {
+  const ScaleBarStyle& style = bar_style(unit);
   Drawing bar;
   bar.lines.push_back({Layer::label, {{0.0, 0.0}, {style.length_mm, 0.0}}});
   const int ticks = static_cast<int>(std::lround(style.length_mm / style.tick_mm));
@@ -168,23 +177,49 @@ Drawing scale_bar(const ScaleBarStyle& style) {
   return bar;
 }
 
+namespace {
+
+// The notes as paragraphs: the sizes, the thickness allowance, the tabs, printing.
 std::vector<std::string> notes(const HornDimensions& horn, const SheetOptions& options) {
   const double thickness = options.panels.sheet_thickness_mm;
   const DisplayUnit unit = options.unit;
-  std::vector<std::string> lines{"Sizes printed on the panels are the horn's inside sizes."};
+  std::vector<std::string> paragraphs{"Sizes printed on the panels are the horn's inside sizes."};
   if (thickness > 0.0) {
-    lines.push_back("Sheet thickness T = " + format_length(thickness, unit) + ": TOP and BOTTOM are widened by " +
-                    format_length(lap_width_mm(horn, thickness), unit));
-    lines.push_back("beyond each slanted edge to lap over the edges of LEFT and RIGHT,");
-    lines.push_back("which are cut at inside size.");
+    paragraphs.push_back("Sheet thickness T = " + format_length(thickness, unit) + ": TOP and BOTTOM are widened by " +
+                         format_length(lap_width_mm(horn, thickness), unit) +
+                         " beyond each slanted edge to lap over the edges of LEFT and RIGHT, which are cut at "
+                         "inside size.");
   } else {
-    lines.push_back("Sheet thickness T = " + format_length(0.0, unit) + ": no allowance, every panel at inside size.");
+    paragraphs.push_back("Sheet thickness T = " + format_length(0.0, unit) + ": no allowance, every panel at inside size.");
   }
   if (options.panels.tabs) {
-    lines.push_back("Dashed lines fold. Throat tabs fold outward onto the flange; the slanted-edge");
-    lines.push_back("tabs of TOP and BOTTOM fold down onto the outer faces of LEFT and RIGHT.");
+    paragraphs.push_back(
+        "Dashed lines fold. Throat tabs fold outward onto the flange; the slanted-edge tabs of TOP and BOTTOM fold "
+        "down onto the outer faces of LEFT and RIGHT.");
   }
-  lines.push_back("Print at 100 % (no fit to page) and check the scale bar.");
+  paragraphs.push_back("Print at 100 % (no fit to page) and check the scale bar.");
+  return paragraphs;
+}
+
+// Breaks a paragraph into lines at spaces, each no wider than `width_mm` as
+// estimated (a longer word stands alone).
+std::vector<std::string> wrapped(const std::string& paragraph, double width_mm) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < paragraph.size()) {
+    const std::size_t end = std::min(paragraph.find(' ', start), paragraph.size());
+    const std::string word = paragraph.substr(start, end - start);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && estimated_text_width_mm(text_at({}, kTextHeightMm, TextAlign::left, longer)) > width_mm) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
   return lines;
 }
 
@@ -208,33 +243,59 @@ Drawing footer_piece(const HornDimensions& horn, const SheetOptions& options, Po
   const Drawing block = title_block(title_rows(horn, options));
   place(footer, block, {0.0, 0.0});
   double baseline = extent(block).min_y - kFooterSpacingMm - kTextHeightMm;
-  for (const std::string& line : notes(horn, options)) {
-    footer.texts.push_back(text_at({0.0, baseline}, kTextHeightMm, TextAlign::left, line));
-    baseline -= kLineSpacing * kTextHeightMm;
+  for (const std::string& paragraph : notes(horn, options)) {
+    for (const std::string& line : wrapped(paragraph, kNotesWidthMm)) {
+      footer.texts.push_back(text_at({0.0, baseline}, kTextHeightMm, TextAlign::left, line));
+      baseline -= kLineSpacing * kTextHeightMm;
+    }
   }
-  const ScaleBarStyle& style = options.unit == DisplayUnit::mm ? kMetricBar : kInchBar;
   bar_start = {0.0, baseline - kFooterSpacingMm};
-  place(footer, scale_bar(style), bar_start);
+  place(footer, scale_bar(options.unit), bar_start);
   return footer;
 }
 
-// Shelf packing: pieces left to right in rows no wider than `row_width`
-// (a piece wider than that has a row of its own), rows downwards. Returns
-// each piece's offset.
-std::vector<Point2> shelf_offsets(const std::vector<Box>& boxes, double row_width) {
-  std::vector<Point2> offsets;
+// Moves a span [start, start + length) on to the next tile when it would
+// come nearer than kTileInsetMm to a tile edge shared with another tile
+// (where the pages' registration crosses lie) and fits within one tile's
+// inset area. The drawing's first edge (0) is shared with no tile.
+double keep_on_one_tile(double start, double length, double tile) {
+  const double index = std::floor(start / tile);
+  const auto lowest = [&](double i) { return i * tile + (i > 0.0 ? kTileInsetMm : 0.0); };
+  if (length + 2.0 * kTileInsetMm > tile) return start;
+  if (start < lowest(index)) return lowest(index);
+  if (start + length > (index + 1.0) * tile - kTileInsetMm) return lowest(index + 1.0);
+  return start;
+}
+
+// Shelf packing: pieces left to right in rows no wider than `row_width` (a
+// wider piece has a row of its own), rows downwards from y = 0. No piece
+// straddles a page tile's edge unless it is larger than a tile, so each
+// piece prints whole on one page. Returns each piece's offset.
+std::vector<Point2> shelf_offsets(const std::vector<Box>& boxes, double row_width, const TileGrid& tile) {
+  // Rows first: which pieces, at which x.
+  std::vector<std::vector<std::size_t>> rows(1);
+  std::vector<double> xs;
   double x = 0.0;
-  double row_top = 0.0;
-  double row_height = 0.0;
-  for (const Box& box : boxes) {
-    if (x > 0.0 && x + box.width() > row_width) {
-      row_top -= row_height + kPieceGapMm;
-      x = 0.0;
-      row_height = 0.0;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const double width = boxes[i].width();
+    double at = keep_on_one_tile(x, width, tile.tile_width_mm);
+    if (x > 0.0 && at + width > row_width) {
+      rows.emplace_back();
+      at = 0.0;
     }
-    offsets.push_back({x - box.min_x, row_top - box.max_y});
-    x += box.width() + kPieceGapMm;
-    row_height = std::max(row_height, box.height());
+    rows.back().push_back(i);
+    xs.push_back(at);
+    x = at + width + kPieceGapMm;
+  }
+  // Then each row's depth below the top.
+  std::vector<Point2> offsets(boxes.size());
+  double depth = 0.0;
+  for (const std::vector<std::size_t>& row : rows) {
+    double height = 0.0;
+    for (const std::size_t i : row) height = std::max(height, boxes[i].height());
+    depth = keep_on_one_tile(depth, height, tile.tile_height_mm);
+    for (const std::size_t i : row) offsets[i] = {xs[i] - boxes[i].min_x, -depth - boxes[i].max_y};
+    depth += height + kPieceGapMm;
   }
   return offsets;
 }
@@ -266,11 +327,11 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
 
   // The packing, one to kMostColumnsOfPages page widths wide, that needs the
   // fewest pages; the narrowest of equals.
-  const double page_width = tile_grid(0.0, 0.0, options.paper).tile_width_mm;
+  const TileGrid one_page = tile_grid(0.0, 0.0, options.paper);
   std::optional<std::vector<Point2>> best;
   int best_pages = 0;
   for (int columns = 1; columns <= kMostColumnsOfPages; ++columns) {
-    std::vector<Point2> offsets = shelf_offsets(boxes, columns * page_width);
+    std::vector<Point2> offsets = shelf_offsets(boxes, columns * one_page.tile_width_mm, one_page);
     Drawing trial;
     for (std::size_t i = 0; i < pieces.size(); ++i) place(trial, pieces[i], offsets[i]);
     const Box box = extent(trial);
@@ -288,8 +349,7 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   CutLayout layout;
   place(layout.drawing, packed, to_origin);
   layout.extent = extent(layout.drawing);
-  const ScaleBarStyle& style = options.unit == DisplayUnit::mm ? kMetricBar : kInchBar;
-  layout.scale_bar = {bar_in_footer + best->back() + to_origin, style.length_mm};
+  layout.scale_bar = {bar_in_footer + best->back() + to_origin, bar_style(options.unit).length_mm};
   return layout;
 }
 

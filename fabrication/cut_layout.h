@@ -45,6 +45,10 @@ struct CutLayout {
   ScaleBar scale_bar;
 };
 
+// A scale bar from (0, 0) along +x on the label layer: 100 mm ticked every
+// 10 mm, or 4 in ticked every half inch, its values printed below it.
+Drawing scale_bar(DisplayUnit unit);
+
 // Lays out a horn's panels for cutting. Throws what flat_panels throws.
 CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options);
 

@@ -11,8 +11,9 @@ namespace kalven::fabrication {
 namespace {
 
 // Mean advance of a character per capital height in DejaVu Sans, rounded up
-// (the face advances about 0.6 em and its capitals stand 0.73 em).
-constexpr double kAdvancePerCapHeight = 0.85;
+// from sheet texts measured in cairo (mixed case with digits advances about
+// 0.5 em a character; capitals stand 0.73 em).
+constexpr double kAdvancePerCapHeight = 0.75;
 // Descenders reach this far below the baseline, per capital height.
 constexpr double kDescentPerCapHeight = 0.32;
 

@@ -19,7 +19,7 @@ PaperSize paper_size(Paper paper);
 inline constexpr double kPageMarginMm = 10.0;
 // A strip above the bottom margin carries the page's label and its 100 mm
 // (4 in) check bar, mm.
-inline constexpr double kPageFooterMm = 22.0;
+inline constexpr double kPageFooterMm = 30.0;
 
 // How a drawing is cut into page-sized tiles: columns from the left, rows
 // from the top. Each tile is the page less its margins and footer.

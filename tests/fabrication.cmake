@@ -4,7 +4,7 @@
 find_program(KALVEN_ADMESH admesh)
 find_program(KALVEN_OPENSCAD openscad)
 find_program(KALVEN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
-kalven_unit_test(fabrication_test SOURCES fabrication_test.cpp LIBS kalven_fabrication)
+kalven_unit_test(fabrication_test SOURCES fabrication_test.cpp LIBS kalven_fabrication PkgConfig::DXFLIB)
 target_compile_definitions(fabrication_test PRIVATE
   KALVEN_ADMESH="${KALVEN_ADMESH}"
   KALVEN_OPENSCAD="${KALVEN_OPENSCAD}"

@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+
+#include "fabrication/cut_layout.h"
+#include "fabrication/cut_sheet.h"
+#include "fabrication/dxf_writer.h"
 #include "fabrication/flange.h"
 #include "fabrication/horn_mesh.h"
 #include "fabrication/openscad_source.h"
@@ -385,6 +391,339 @@ TEST(HornBody, RefusesAFlangeWhoseHolesCutTheWall) {
   std::ostringstream scad;
   EXPECT_THROW(write_openscad(scad, kLargeHorn, kWallMm, flange), std::invalid_argument);
   EXPECT_THROW(horn_body_mesh(kLargeHorn, 0.0, std::nullopt), std::invalid_argument);
+}
+
+// --- Cut layout, DXF and sheets ---------------------------------------------
+
+// The closed cut outlines of a layout, as boxes.
+std::vector<Box> cut_outline_boxes(const Drawing& drawing) {
+  std::vector<Box> boxes;
+  for (const Polyline& line : drawing.lines) {
+    if (line.layer == Layer::cut && line.closed) boxes.push_back(extent(Drawing{{line}, {}, {}}));
+  }
+  return boxes;
+}
+
+TEST(CutLayout, PiecesNeitherOverlapNorStraddleAPage) {
+  for (const NamedHorn& named : kHorns) {
+    for (const Paper paper : {Paper::a4, Paper::letter}) {
+      SCOPED_TRACE(testing::Message() << named.name << (paper == Paper::a4 ? ", A4" : ", Letter"));
+      SheetOptions options;
+      options.panels = {1.6, true};
+      options.paper = paper;
+      const CutLayout layout = cut_layout(named.horn, options);
+      const TileGrid tile = tile_grid(0, 0, paper);
+      const std::vector<Box> boxes = cut_outline_boxes(layout.drawing);
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        // Tiles run from the layout's left and top edges.
+        const auto tile_of = [](double mm, double size) { return static_cast<int>(std::floor(mm / size)); };
+        EXPECT_EQ(tile_of(b.min_x - layout.extent.min_x, tile.tile_width_mm), tile_of(b.max_x - layout.extent.min_x, tile.tile_width_mm));
+        EXPECT_EQ(tile_of(layout.extent.max_y - b.max_y, tile.tile_height_mm), tile_of(layout.extent.max_y - b.min_y, tile.tile_height_mm));
+        for (std::size_t j = 0; j < i; ++j) {
+          const Box& c = boxes[j];
+          const bool apart = b.max_x < c.min_x || c.max_x < b.min_x || b.max_y < c.min_y || c.max_y < b.min_y;
+          // The guide opening lies inside the flange plate; every other pair is apart.
+          const bool nested = (b.min_x > c.min_x && b.max_x < c.max_x && b.min_y > c.min_y && b.max_y < c.max_y) ||
+                              (c.min_x > b.min_x && c.max_x < b.max_x && c.min_y > b.min_y && c.max_y < b.max_y);
+          EXPECT_TRUE(apart || nested) << "outlines " << i << " and " << j;
+        }
+      }
+      EXPECT_EQ(boxes.size(), 6u);  // four walls, plate, guide opening
+    }
+  }
+}
+
+// What a reader found in a DXF file.
+struct DxfPolyline {
+  std::string layer;
+  bool closed;
+  std::vector<Point2> vertices;
+};
+struct DxfContents {
+  std::string version;
+  std::vector<std::string> layers;
+  std::vector<DxfPolyline> polylines;
+  std::vector<std::pair<std::string, double>> circles;  // layer, radius
+  std::vector<std::string> texts;
+};
+
+class DxfCollector : public DL_CreationAdapter {
+ public:
+  DxfContents contents;
+  void addLayer(const DL_LayerData& data) override { contents.layers.push_back(data.name); }
+  void addPolyline(const DL_PolylineData& data) override {
+    contents.polylines.push_back({getAttributes().getLayer(), (data.flags & 1) != 0, {}});
+  }
+  void addVertex(const DL_VertexData& data) override { contents.polylines.back().vertices.push_back({data.x, data.y}); }
+  void addCircle(const DL_CircleData& data) override { contents.circles.push_back({getAttributes().getLayer(), data.radius}); }
+  void addText(const DL_TextData& data) override { contents.texts.push_back(data.text); }
+};
+
+DxfContents read_with_dxflib(const std::filesystem::path& path) {
+  DxfCollector collector;
+  DL_Dxf dxf;
+  EXPECT_TRUE(dxf.in(path.string(), &collector));
+  std::ifstream in(path);
+  for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+    if (value == "$ACADVER" && std::getline(in, code) && std::getline(in, value)) collector.contents.version = value;
+  }
+  return collector.contents;
+}
+
+// Reads the DXF with ezdxf and prints what it holds, one line per item.
+constexpr const char* kEzdxfDump = R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print("VERSION", doc.dxfversion)
+print("AUDIT", len(auditor.errors))
+for layer in doc.layers:
+    print("LAYER", layer.dxf.name)
+for e in doc.modelspace():
+    kind = e.dxftype()
+    if kind == "POLYLINE":
+        points = " ".join("%.9f,%.9f" % (v.dxf.location.x, v.dxf.location.y) for v in e.vertices)
+        print("POLYLINE", e.dxf.layer, int(e.is_closed), points)
+    elif kind == "CIRCLE":
+        print("CIRCLE", e.dxf.layer, "%.9f" % e.dxf.radius)
+    elif kind == "TEXT":
+        print("TEXT", e.dxf.text)
+    else:
+        print("OTHER", kind)
+)";
+
+DxfContents read_with_ezdxf(const std::filesystem::path& path) {
+  const std::filesystem::path script = path.parent_path() / "dump_dxf.py";
+  std::ofstream(script) << kEzdxfDump;
+  const CommandResult result = run(std::string(KALVEN_PYTHON3) + " '" + script.string() + "' '" + path.string() + "'");
+  EXPECT_EQ(result.status, 0) << result.output;
+  DxfContents contents;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "VERSION") {
+      words >> contents.version;
+    } else if (kind == "AUDIT") {
+      int errors = -1;
+      words >> errors;
+      EXPECT_EQ(errors, 0) << "ezdxf audit";
+    } else if (kind == "LAYER") {
+      std::string name;
+      words >> name;
+      contents.layers.push_back(name);
+    } else if (kind == "POLYLINE") {
+      DxfPolyline polyline;
+      int closed = 0;
+      words >> polyline.layer >> closed;
+      polyline.closed = closed != 0;
+      for (std::string point; words >> point;) {
+        const std::size_t comma = point.find(',');
+        polyline.vertices.push_back({std::stod(point.substr(0, comma)), std::stod(point.substr(comma + 1))});
+      }
+      contents.polylines.push_back(polyline);
+    } else if (kind == "CIRCLE") {
+      std::string layer;
+      double radius = 0;
+      words >> layer >> radius;
+      contents.circles.push_back({layer, radius});
+    } else if (kind == "TEXT") {
+      std::string text;
+      std::getline(words >> std::ws, text);
+      contents.texts.push_back(text);
+    } else {
+      ADD_FAILURE() << "unexpected entity: " << line;
+    }
+  }
+  return contents;
+}
+
+// The bare large horn's cut sheet, as any reader must find it: layers CUT,
+// FOLD and LABEL; on CUT, four trapezoids with the guide and aperture sides
+// as parallel edges the sidewall lengths apart, the plate and the guide
+// opening, and four bolt holes; the walls' names among the texts.
+void expect_large_horn_sheet(const DxfContents& dxf) {
+  const HornDimensions& h = kLargeHorn;
+  EXPECT_EQ(dxf.version, "AC1009");
+  for (const char* layer : {"CUT", "FOLD", "LABEL"}) {
+    EXPECT_NE(std::find(dxf.layers.begin(), dxf.layers.end(), layer), dxf.layers.end()) << layer;
+  }
+  // (short parallel edge, long parallel edge, distance between them) of each
+  // closed four-sided cut outline, sorted.
+  std::vector<std::array<double, 3>> quads;
+  for (const DxfPolyline& p : dxf.polylines) {
+    if (p.layer != "CUT") continue;
+    EXPECT_TRUE(p.closed);
+    ASSERT_EQ(p.vertices.size(), 4u);
+    // Outlines are drawn with their parallel edges level: first and third edges.
+    const double first = std::abs(p.vertices[1].x - p.vertices[0].x);
+    const double third = std::abs(p.vertices[3].x - p.vertices[2].x);
+    EXPECT_NEAR(p.vertices[0].y, p.vertices[1].y, 1e-9);
+    EXPECT_NEAR(p.vertices[2].y, p.vertices[3].y, 1e-9);
+    quads.push_back({std::min(first, third), std::max(first, third), std::abs(p.vertices[2].y - p.vertices[1].y)});
+  }
+  const double e_side = sidewall_from_slant_radius(h.aperture_height_mm, h.guide_height_mm, h.axial_length_mm);
+  const double h_side = sidewall_from_slant_radius(h.aperture_width_mm, h.guide_width_mm, h.axial_length_mm);
+  // The plate by the flange rule worked by hand: hole 0.3 b = 3.048 -> 3.0 mm,
+  // band 3 holes = 9 mm around the guide (no wall on a sheet of no thickness).
+  const double plate_w = h.guide_width_mm + 18.0;
+  const double plate_h = h.guide_height_mm + 18.0;
+  std::vector<std::array<double, 3>> expected{{h.guide_width_mm, h.aperture_width_mm, e_side},
+                                              {h.guide_width_mm, h.aperture_width_mm, e_side},
+                                              {h.guide_height_mm, h.aperture_height_mm, h_side},
+                                              {h.guide_height_mm, h.aperture_height_mm, h_side},
+                                              {h.guide_width_mm, h.guide_width_mm, h.guide_height_mm},
+                                              {plate_w, plate_w, plate_h}};
+  std::sort(expected.begin(), expected.end());
+  std::sort(quads.begin(), quads.end());
+  ASSERT_EQ(quads.size(), expected.size());
+  for (std::size_t i = 0; i < quads.size(); ++i) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(quads[i][k], expected[i][k], 1e-6) << "outline " << i << " size " << k;
+  }
+  ASSERT_EQ(dxf.circles.size(), 4u);
+  for (const auto& [layer, radius] : dxf.circles) {
+    EXPECT_EQ(layer, "CUT");
+    EXPECT_NEAR(radius, 1.5, 1e-9);
+  }
+  for (const char* name : {"TOP", "BOTTOM", "LEFT", "RIGHT", "FLANGE PLATE"}) {
+    EXPECT_NE(std::find(dxf.texts.begin(), dxf.texts.end(), name), dxf.texts.end()) << name;
+  }
+}
+
+TEST(Dxf, ReadsBackThroughDxflibAndEzdxf) {
+  const std::filesystem::path folder = scratch_folder();
+  const std::filesystem::path path = folder / "large.dxf";
+  write_dxf(path.string(), cut_layout(kLargeHorn, {}).drawing);
+  {
+    SCOPED_TRACE("dxflib");
+    expect_large_horn_sheet(read_with_dxflib(path));
+  }
+  SKIP_WITHOUT(KALVEN_PYTHON3);
+  if (run(std::string(KALVEN_PYTHON3) + " -c 'import ezdxf'").status != 0) GTEST_SKIP() << "ezdxf not installed";
+  SCOPED_TRACE("ezdxf");
+  expect_large_horn_sheet(read_with_ezdxf(path));
+}
+
+TEST(Dxf, FoldLinesOnTheirOwnLayer) {
+  const std::filesystem::path path = scratch_folder() / "tabs.dxf";
+  SheetOptions options;
+  options.panels = {0.0, true};
+  write_dxf(path.string(), cut_layout(kSmallHorn, options).drawing);
+  const DxfContents dxf = read_with_dxflib(path);
+  // A throat tab on each wall, two slanted-edge tabs on top and on bottom.
+  const auto folds = std::count_if(dxf.polylines.begin(), dxf.polylines.end(),
+                                   [](const DxfPolyline& p) { return p.layer == "FOLD" && p.vertices.size() == 2; });
+  EXPECT_EQ(folds, 8);
+}
+
+TEST(Dxf, UnwritablePathThrows) {
+  EXPECT_THROW(write_dxf("/nonexistent-folder/x.dxf", cut_layout(kSmallHorn, {}).drawing), std::runtime_error);
+}
+
+// Reads an SVG's size: mm per user unit from its width and viewBox.
+double svg_mm_per_unit(const std::string& svg) {
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(svg, m, std::regex(R"(width="([0-9.]+)(pt|mm|in|px)?")")));
+  const double width = std::stod(m[1]);
+  const std::string unit = m[2];
+  const double width_mm = unit == "mm" ? width : unit == "in" ? width * 25.4 : unit == "pt" ? width * 25.4 / 72 : width * 25.4 / 96;
+  EXPECT_TRUE(std::regex_search(svg, m, std::regex(R"(viewBox="[-0-9.]+ [-0-9.]+ ([0-9.]+) [0-9.]+")")));
+  return width_mm / std::stod(m[1]);
+}
+
+TEST(CutSheet, SvgScaleBarMeasuresItsLength) {
+  const struct {
+    DisplayUnit unit;
+    double bar_mm;  // 100 mm, or 4 in
+  } cases[] = {{DisplayUnit::mm, 100.0}, {DisplayUnit::inch, 4 * 25.4}};
+  const std::filesystem::path folder = scratch_folder();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bar_mm);
+    SheetOptions options;
+    options.unit = c.unit;
+    const CutLayout layout = cut_layout(kLargeHorn, options);
+    const std::filesystem::path path = folder / "sheet.svg";
+    write_cut_sheet(path.string(), figures::FileFormat::svg, layout, options);
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    const std::string svg = text.str();
+    const double mm_per_unit = svg_mm_per_unit(svg);
+    // The bar starts where the layout puts it, a sheet margin in from the
+    // top left; find the level line drawn from there.
+    const double start_x = (kSheetMarginMm + layout.scale_bar.start.x - layout.extent.min_x) / mm_per_unit;
+    const double start_y = (kSheetMarginMm + layout.extent.max_y - layout.scale_bar.start.y) / mm_per_unit;
+    const std::regex level_line(R"(d="M ([-0-9.e]+) ([-0-9.e]+) L ([-0-9.e]+) ([-0-9.e]+) ")");
+    int bars = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), level_line); it != std::sregex_iterator(); ++it) {
+      const double x0 = std::stod((*it)[1]), y0 = std::stod((*it)[2]), x1 = std::stod((*it)[3]), y1 = std::stod((*it)[4]);
+      if (std::abs(x0 - start_x) > 0.05 || std::abs(y0 - start_y) > 0.05 || std::abs(y1 - y0) > 1e-6 || x1 <= x0) continue;
+      ++bars;
+      EXPECT_NEAR((x1 - x0) * mm_per_unit, c.bar_mm, 0.01);
+    }
+    EXPECT_EQ(bars, 1);
+  }
+}
+
+// The PDF's page count and page size as pdfinfo reports them, and its text.
+struct PdfFacts {
+  int pages = 0;
+  double width_pt = 0;
+  double height_pt = 0;
+  std::string text;
+};
+
+PdfFacts pdf_facts(const std::filesystem::path& pdf) {
+  PdfFacts facts;
+  const CommandResult info = run("pdfinfo '" + pdf.string() + "'");
+  EXPECT_EQ(info.status, 0) << info.output;
+  std::smatch m;
+  if (std::regex_search(info.output, m, std::regex(R"(Pages:\s+([0-9]+))"))) facts.pages = std::stoi(m[1]);
+  if (std::regex_search(info.output, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) {
+    facts.width_pt = std::stod(m[1]);
+    facts.height_pt = std::stod(m[2]);
+  }
+  facts.text = run("pdftotext -layout '" + pdf.string() + "' -").output;
+  return facts;
+}
+
+TEST(CutSheet, PdfIsOnePageWhenItFitsAndTilesWhenItDoesNot) {
+  if (run("pdfinfo -v").status != 0) GTEST_SKIP() << "pdfinfo (poppler-utils) not found";
+  const std::filesystem::path folder = scratch_folder();
+  const struct {
+    const char* name;
+    HornDimensions horn;
+    Paper paper;
+    double width_pt;  // A4 210 x 297 mm, Letter 8.5 x 11 in
+    double height_pt;
+    bool tiled;
+  } cases[] = {
+      {"small on A4", kSmallHorn, Paper::a4, 595.276, 841.89, false},
+      {"small on Letter", kSmallHorn, Paper::letter, 612.0, 792.0, false},
+      {"large on A4", kLargeHorn, Paper::a4, 595.276, 841.89, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetOptions options;
+    options.paper = c.paper;
+    options.panels = {0.0, true};
+    const std::filesystem::path path = folder / "sheet.pdf";
+    write_cut_sheet(path.string(), figures::FileFormat::pdf, cut_layout(c.horn, options), options);
+    const PdfFacts facts = pdf_facts(path);
+    EXPECT_NEAR(facts.width_pt, c.width_pt, 0.01);
+    EXPECT_NEAR(facts.height_pt, c.height_pt, 0.01);
+    EXPECT_NE(facts.text.find("KALVEN pyramidal horn"), std::string::npos);
+    if (!c.tiled) {
+      EXPECT_EQ(facts.pages, 1);
+      EXPECT_EQ(facts.text.find("Page R1 C1"), std::string::npos);
+      continue;
+    }
+    EXPECT_GT(facts.pages, 1);
+    // Every page names its row and column.
+    int named = 0;
+    for (std::size_t at = facts.text.find("Page R"); at != std::string::npos; at = facts.text.find("Page R", at + 1)) ++named;
+    EXPECT_EQ(named, facts.pages);
+  }
 }
 
 }  // namespace
