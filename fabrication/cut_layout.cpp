@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 #include "fabrication/flange.h"
 #include "fabrication/vector_math.h"

@@ -102,9 +102,10 @@ void draw(cairo_t* cr, const Drawing& drawing, const Placement& place) {
   for (const Text& text : drawing.texts) draw_text(cr, text, place);
 }
 
-void write_single_sheet(figures::Canvas& canvas, const CutLayout& layout) {
-  draw(canvas.context(), layout.drawing,
-       {{layout.extent.min_x, layout.extent.max_y}, {kSheetMarginMm * kPointsPerMm, kSheetMarginMm * kPointsPerMm}});
+// The whole layout, its top left corner `margin_mm` in from the canvas's.
+void draw_whole(cairo_t* cr, const CutLayout& layout, double margin_mm) {
+  const double margin = margin_mm * kPointsPerMm;
+  draw(cr, layout.drawing, {{layout.extent.min_x, layout.extent.max_y}, {margin, margin}});
 }
 
 std::string page_name(int row, int column) {
@@ -213,7 +214,7 @@ void write_cut_sheet(const std::string& path, figures::FileFormat format, const 
   if (format != figures::FileFormat::pdf) {
     figures::Canvas canvas(path, format, (layout.extent.width() + 2 * kSheetMarginMm) * kPointsPerMm,
                            (layout.extent.height() + 2 * kSheetMarginMm) * kPointsPerMm);
-    write_single_sheet(canvas, layout);
+    draw_whole(canvas.context(), layout, kSheetMarginMm);
     canvas.finish();
     return;
   }
@@ -221,8 +222,7 @@ void write_cut_sheet(const std::string& path, figures::FileFormat format, const 
   figures::Canvas canvas(path, format, paper.width_mm * kPointsPerMm, paper.height_mm * kPointsPerMm);
   const TileGrid grid = tile_grid(layout.extent.width(), layout.extent.height(), options.paper);
   if (grid.pages() == 1) {
-    draw(canvas.context(), layout.drawing,
-         {{layout.extent.min_x, layout.extent.max_y}, {kPageMarginMm * kPointsPerMm, kPageMarginMm * kPointsPerMm}});
+    draw_whole(canvas.context(), layout, kPageMarginMm);
   } else {
     write_tiled_pages(canvas, layout, grid, options);
   }

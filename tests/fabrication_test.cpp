@@ -9,7 +9,6 @@
 #include <limits>
 #include <map>
 #include <numbers>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,33 +236,39 @@ struct AdmeshReport {
   std::array<double, 3> max{};
 };
 
+// The number after `key` in `text` (past spaces and one ':' or '='); NaN
+// when the key is missing.
+double number_after(const std::string& text, const std::string& key) {
+  std::size_t at = text.find(key);
+  if (at == std::string::npos) return std::nan("");
+  at += key.size();
+  while (at < text.size() && (text[at] == ' ' || text[at] == ':' || text[at] == '=' || text[at] == '"')) ++at;
+  return std::strtod(text.c_str() + at, nullptr);
+}
+
+constexpr const char* kAdmeshCounts[] = {"Number of parts", "Total disconnected facets", "Degenerate facets",
+                                         "Edges fixed",     "Facets removed",            "Facets added",
+                                         "Facets reversed", "Backwards edges",           "Normals fixed"};
+
 AdmeshReport admesh(const std::filesystem::path& stl) {
   const CommandResult result = run(std::string(KALVEN_ADMESH) + " '" + stl.string() + "'");
   EXPECT_EQ(result.status, 0) << result.output;
   AdmeshReport report;
-  const std::regex count(R"(^([A-Za-z][A-Za-z ]*[a-z])\s*:\s*(-?[0-9.]+))");
-  const std::regex volume(R"(Volume\s*:\s*(-?[0-9.]+))");
-  const std::regex extent(R"(Min ([XYZ]) =\s*(-?[0-9.]+), Max [XYZ] =\s*(-?[0-9.]+))");
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, count)) report.counts[m[1]] = std::stod(m[2]);
-    if (std::regex_search(line, m, volume)) report.volume = std::stod(m[1]);
-    if (std::regex_search(line, m, extent)) {
-      const int axis = m[1].str()[0] - 'X';
-      report.min[axis] = std::stod(m[2]);
-      report.max[axis] = std::stod(m[3]);
-    }
+  for (const char* count : kAdmeshCounts) report.counts[count] = number_after(result.output, count);
+  report.volume = number_after(result.output, "Volume");
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::string name(1, static_cast<char>('X' + axis));
+    report.min[axis] = number_after(result.output, "Min " + name);
+    report.max[axis] = number_after(result.output, "Max " + name);
   }
   return report;
 }
 
 void expect_sound_mesh(const AdmeshReport& report) {
   EXPECT_EQ(report.counts.at("Number of parts"), 1);
-  for (const char* fault : {"Total disconnected facets", "Degenerate facets", "Edges fixed", "Facets removed",
-                            "Facets added", "Facets reversed", "Backwards edges", "Normals fixed"}) {
+  for (const char* fault : kAdmeshCounts) {
+    if (std::string(fault) == "Number of parts") continue;
     SCOPED_TRACE(fault);
-    ASSERT_TRUE(report.counts.count(fault));
     EXPECT_EQ(report.counts.at(fault), 0);
   }
 }
@@ -623,13 +628,29 @@ TEST(Dxf, UnwritablePathThrows) {
 
 // Reads an SVG's size: mm per user unit from its width and viewBox.
 double svg_mm_per_unit(const std::string& svg) {
-  std::smatch m;
-  EXPECT_TRUE(std::regex_search(svg, m, std::regex(R"(width="([0-9.]+)(pt|mm|in|px)?")")));
-  const double width = std::stod(m[1]);
-  const std::string unit = m[2];
+  const std::size_t width_at = svg.find("width=\"");
+  EXPECT_NE(width_at, std::string::npos);
+  char* unit_at = nullptr;
+  const double width = std::strtod(svg.c_str() + width_at + 7, &unit_at);
+  const std::string unit(unit_at, 2);
   const double width_mm = unit == "mm" ? width : unit == "in" ? width * 25.4 : unit == "pt" ? width * 25.4 / 72 : width * 25.4 / 96;
-  EXPECT_TRUE(std::regex_search(svg, m, std::regex(R"(viewBox="[-0-9.]+ [-0-9.]+ ([0-9.]+) [0-9.]+")")));
-  return width_mm / std::stod(m[1]);
+  double x = 0, y = 0, view_width = 0, view_height = 0;
+  const std::size_t view_at = svg.find("viewBox=\"");
+  EXPECT_EQ(std::sscanf(svg.c_str() + view_at, "viewBox=\"%lf %lf %lf %lf", &x, &y, &view_width, &view_height), 4);
+  return width_mm / view_width;
+}
+
+// The straight two-point paths of an SVG ("M x0 y0 L x1 y1 "), in user units.
+std::vector<std::array<double, 4>> svg_segments(const std::string& svg) {
+  std::vector<std::array<double, 4>> segments;
+  for (std::size_t at = svg.find("d=\"M "); at != std::string::npos; at = svg.find("d=\"M ", at + 1)) {
+    std::array<double, 4> s{};
+    int used = 0;
+    if (std::sscanf(svg.c_str() + at, "d=\"M %lf %lf L %lf %lf \"%n", &s[0], &s[1], &s[2], &s[3], &used) == 4 && used > 0) {
+      segments.push_back(s);
+    }
+  }
+  return segments;
 }
 
 TEST(CutSheet, SvgScaleBarMeasuresItsLength) {
@@ -653,10 +674,8 @@ TEST(CutSheet, SvgScaleBarMeasuresItsLength) {
     // top left; find the level line drawn from there.
     const double start_x = (kSheetMarginMm + layout.scale_bar.start.x - layout.extent.min_x) / mm_per_unit;
     const double start_y = (kSheetMarginMm + layout.extent.max_y - layout.scale_bar.start.y) / mm_per_unit;
-    const std::regex level_line(R"(d="M ([-0-9.e]+) ([-0-9.e]+) L ([-0-9.e]+) ([-0-9.e]+) ")");
     int bars = 0;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), level_line); it != std::sregex_iterator(); ++it) {
-      const double x0 = std::stod((*it)[1]), y0 = std::stod((*it)[2]), x1 = std::stod((*it)[3]), y1 = std::stod((*it)[4]);
+    for (const auto& [x0, y0, x1, y1] : svg_segments(svg)) {
       if (std::abs(x0 - start_x) > 0.05 || std::abs(y0 - start_y) > 0.05 || std::abs(y1 - y0) > 1e-6 || x1 <= x0) continue;
       ++bars;
       EXPECT_NEAR((x1 - x0) * mm_per_unit, c.bar_mm, 0.01);
@@ -677,12 +696,10 @@ PdfFacts pdf_facts(const std::filesystem::path& pdf) {
   PdfFacts facts;
   const CommandResult info = run("pdfinfo '" + pdf.string() + "'");
   EXPECT_EQ(info.status, 0) << info.output;
-  std::smatch m;
-  if (std::regex_search(info.output, m, std::regex(R"(Pages:\s+([0-9]+))"))) facts.pages = std::stoi(m[1]);
-  if (std::regex_search(info.output, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) {
-    facts.width_pt = std::stod(m[1]);
-    facts.height_pt = std::stod(m[2]);
-  }
+  facts.pages = static_cast<int>(number_after(info.output, "Pages"));
+  const std::size_t size_at = info.output.find("Page size:");
+  EXPECT_NE(size_at, std::string::npos);
+  EXPECT_EQ(std::sscanf(info.output.c_str() + size_at, "Page size: %lf x %lf", &facts.width_pt, &facts.height_pt), 2);
   facts.text = run("pdftotext -layout '" + pdf.string() + "' -").output;
   return facts;
 }
