@@ -13,7 +13,6 @@
 namespace kalven::fabrication {
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 constexpr double kNameHeightMm = 4.0;   // wall names
 constexpr double kTextHeightMm = 2.0;   // every other text
 constexpr double kLineSpacing = 1.7;    // baseline to baseline, per text height
@@ -269,17 +268,23 @@ double keep_on_one_tile(double start, double length, double tile) {
 }
 
 // Shelf packing: pieces left to right in rows no wider than `row_width` (a
-// wider piece has a row of its own), rows downwards from y = 0. No piece
-// straddles a page tile's edge unless it is larger than a tile, so each
-// piece prints whole on one page. Returns each piece's offset.
-std::vector<Point2> shelf_offsets(const std::vector<Box>& boxes, double row_width, const TileGrid& tile) {
+// wider piece has a row of its own), rows downwards from y = 0. Packed for
+// pages, no piece straddles a page tile's edge unless it is larger than a
+// tile, so each piece prints whole on one page. Returns each piece's offset.
+std::vector<Point2> shelf_offsets(const std::vector<Box>& boxes, double row_width, const std::optional<TileGrid>& tile) {
+  const auto keep_across = [&](double start, double length) {
+    return tile ? keep_on_one_tile(start, length, tile->tile_width_mm) : start;
+  };
+  const auto keep_down = [&](double start, double length) {
+    return tile ? keep_on_one_tile(start, length, tile->tile_height_mm) : start;
+  };
   // Rows first: which pieces, at which x.
   std::vector<std::vector<std::size_t>> rows(1);
   std::vector<double> xs;
   double x = 0.0;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const double width = boxes[i].width();
-    double at = keep_on_one_tile(x, width, tile.tile_width_mm);
+    double at = keep_across(x, width);
     if (x > 0.0 && at + width > row_width) {
       rows.emplace_back();
       at = 0.0;
@@ -294,7 +299,7 @@ std::vector<Point2> shelf_offsets(const std::vector<Box>& boxes, double row_widt
   for (const std::vector<std::size_t>& row : rows) {
     double height = 0.0;
     for (const std::size_t i : row) height = std::max(height, boxes[i].height());
-    depth = keep_on_one_tile(depth, height, tile.tile_height_mm);
+    depth = keep_down(depth, height);
     for (const std::size_t i : row) offsets[i] = {xs[i] - boxes[i].min_x, -depth - boxes[i].max_y};
     depth += height + kPieceGapMm;
   }
@@ -326,20 +331,31 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   std::vector<Box> boxes;
   for (const Drawing& piece : pieces) boxes.push_back(extent(piece));
 
-  // The packing, one to kMostColumnsOfPages page widths wide, that needs the
-  // fewest pages; the narrowest of equals.
-  const TileGrid one_page = tile_grid(0.0, 0.0, options.paper);
+  // For pages: the packing one to kMostColumnsOfPages page widths wide that
+  // needs the fewest pages, the narrowest of equals. For one sheet: of the
+  // packings that break rows after each piece in turn, the squarest.
+  std::vector<double> row_widths;
+  std::optional<TileGrid> one_page;
+  if (options.paper) {
+    one_page = tile_grid(0.0, 0.0, *options.paper);
+    for (int columns = 1; columns <= kMostColumnsOfPages; ++columns) row_widths.push_back(columns * one_page->tile_width_mm);
+  } else {
+    double run = -kPieceGapMm;
+    for (const Box& box : boxes) row_widths.push_back(run += box.width() + kPieceGapMm);
+  }
+  const auto cost = [&](const Box& box) {
+    return options.paper ? tile_grid(box.width(), box.height(), *options.paper).pages() : std::max(box.width(), box.height());
+  };
   std::optional<std::vector<Point2>> best;
-  int best_pages = 0;
-  for (int columns = 1; columns <= kMostColumnsOfPages; ++columns) {
-    std::vector<Point2> offsets = shelf_offsets(boxes, columns * one_page.tile_width_mm, one_page);
+  double best_cost = 0.0;
+  for (const double row_width : row_widths) {
+    std::vector<Point2> offsets = shelf_offsets(boxes, row_width, one_page);
     Drawing trial;
     for (std::size_t i = 0; i < pieces.size(); ++i) place(trial, pieces[i], offsets[i]);
-    const Box box = extent(trial);
-    const int pages = tile_grid(box.width(), box.height(), options.paper).pages();
-    if (!best || pages < best_pages) {
+    const double trial_cost = cost(extent(trial));
+    if (!best || trial_cost < best_cost) {
       best = std::move(offsets);
-      best_pages = pages;
+      best_cost = trial_cost;
     }
   }
 
@@ -351,6 +367,8 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   place(layout.drawing, packed, to_origin);
   layout.extent = extent(layout.drawing);
   layout.scale_bar = {bar_in_footer + best->back() + to_origin, bar_style(options.unit).length_mm};
+  layout.paper = options.paper;
+  layout.unit = options.unit;
   return layout;
 }
 

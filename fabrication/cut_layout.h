@@ -3,6 +3,7 @@
 // true size. The DXF, SVG and PDF outputs all draw this layout.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,10 @@ struct SheetOptions {
   PanelOptions panels;               // sheet thickness and tabs
   bool flange = true;                // cut a flange plate too (the default_flange rule, wall = sheet thickness)
   DisplayUnit unit = DisplayUnit::mm;
-  Paper paper = Paper::a4;           // the packing keeps the PDF's page count low for this paper
+  // Paper the layout is packed for (a PDF's pages): few pages, and no piece
+  // split over two pages where it fits one. None packs one compact sheet
+  // (SVG, DXF).
+  std::optional<Paper> paper = Paper::a4;
   std::vector<TitleRow> title_rows;  // printed first in the title block
 };
 
@@ -43,6 +47,8 @@ struct CutLayout {
   Drawing drawing;     // mm, y up, its extent starting at (0, 0)
   Box extent;
   ScaleBar scale_bar;
+  std::optional<Paper> paper;  // what it was packed for
+  DisplayUnit unit;            // of every printed length
 };
 
 // A scale bar from (0, 0) along +x on the label layer: 100 mm ticked every

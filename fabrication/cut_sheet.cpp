@@ -5,17 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace kalven::fabrication {
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
-// Capital height of DejaVu Sans per em: a text `height_mm` tall is set at
-// height_mm / kCapHeightPerEm.
-constexpr double kCapHeightPerEm = 0.729;
-constexpr const char* kFontFace = "DejaVu Sans";
+constexpr double kPointsPerInch = 72.0;
+constexpr double kPointsPerMm = kPointsPerInch / kMmPerInch;
 
 // Line styles, widths in mm, grey levels 0 (black) to 1 (white).
 struct Stroke {
@@ -62,7 +60,7 @@ void set_stroke(cairo_t* cr, const Stroke& stroke) {
 }
 
 void draw_text(cairo_t* cr, const Text& text, const Placement& place) {
-  cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, text.height_mm / kCapHeightPerEm * kPointsPerMm);
   cairo_text_extents_t size;
   cairo_text_extents(cr, text.text.c_str(), &size);
@@ -154,7 +152,7 @@ void registration_cross(cairo_t* cr, Point2 at) {
   cairo_stroke(cr);
 }
 
-void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const TileGrid& grid, const SheetOptions& options) {
+void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const TileGrid& grid) {
   cairo_t* cr = canvas.context();
   const double margin = kPageMarginMm * kPointsPerMm;
   const double tile_w = grid.tile_width_mm * kPointsPerMm;
@@ -202,15 +200,14 @@ void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const T
         if (below) registration_cross(cr, {margin + t * tile_w, bottom_y});
       }
       const double footer_top_mm = kPageMarginMm + grid.tile_height_mm + kOverlapMm + 1.0;
-      draw(cr, page_footer(grid, row, column, options.unit), {{0.0, 0.0}, {margin, footer_top_mm * kPointsPerMm}});
+      draw(cr, page_footer(grid, row, column, layout.unit), {{0.0, 0.0}, {margin, footer_top_mm * kPointsPerMm}});
     }
   }
 }
 
 }  // namespace
 
-void write_cut_sheet(const std::string& path, figures::FileFormat format, const CutLayout& layout,
-                     const SheetOptions& options) {
+void write_cut_sheet(const std::string& path, figures::FileFormat format, const CutLayout& layout) {
   if (format != figures::FileFormat::pdf) {
     figures::Canvas canvas(path, format, (layout.extent.width() + 2 * kSheetMarginMm) * kPointsPerMm,
                            (layout.extent.height() + 2 * kSheetMarginMm) * kPointsPerMm);
@@ -218,13 +215,14 @@ void write_cut_sheet(const std::string& path, figures::FileFormat format, const 
     canvas.finish();
     return;
   }
-  const PaperSize paper = paper_size(options.paper);
+  if (!layout.paper) throw std::invalid_argument("a PDF cut sheet needs a layout packed for paper");
+  const PaperSize paper = paper_size(*layout.paper);
   figures::Canvas canvas(path, format, paper.width_mm * kPointsPerMm, paper.height_mm * kPointsPerMm);
-  const TileGrid grid = tile_grid(layout.extent.width(), layout.extent.height(), options.paper);
+  const TileGrid grid = tile_grid(layout.extent.width(), layout.extent.height(), *layout.paper);
   if (grid.pages() == 1) {
     draw_whole(canvas.context(), layout, kPageMarginMm);
   } else {
-    write_tiled_pages(canvas, layout, grid, options);
+    write_tiled_pages(canvas, layout, grid);
   }
   canvas.finish();
 }

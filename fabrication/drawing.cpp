@@ -10,17 +10,32 @@
 namespace kalven::fabrication {
 namespace {
 
-// Mean advance of a character per capital height in DejaVu Sans, rounded up
-// from sheet texts measured in cairo (mixed case with digits advances about
-// 0.5 em a character; capitals stand 0.73 em).
-constexpr double kAdvancePerCapHeight = 0.75;
+// Advance of a character in DejaVu Sans, em, by class and rounded up from
+// the face's metrics: narrow punctuation and i, l, t, r (0.28-0.41), m, w, M
+// and W (0.86-0.99), capitals and digits (0.61-0.79), other letters (0.52-0.63).
+double advance_em(char c) {
+  switch (c) {
+    case ' ': case '.': case ',': case ':': case ';': case '\'': case '(': case ')':
+    case 'i': case 'j': case 'l': case 't': case 'r': case 'f': case 'I':
+      return 0.42;
+    case 'm': case 'w': case 'M': case 'W':
+      return 1.0;
+    default:
+      break;
+  }
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return 0.8;
+  return 0.64;
+}
+
 // Descenders reach this far below the baseline, per capital height.
 constexpr double kDescentPerCapHeight = 0.32;
 
 }  // namespace
 
 double estimated_text_width_mm(const Text& text) {
-  return kAdvancePerCapHeight * text.height_mm * static_cast<double>(text.text.size());
+  double ems = 0.0;
+  for (const char c : text.text) ems += advance_em(c);
+  return ems * text.height_mm / kCapHeightPerEm;
 }
 
 Box extent(const Drawing& drawing) {

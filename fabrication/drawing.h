@@ -10,6 +10,13 @@
 
 namespace kalven::fabrication {
 
+inline constexpr double kMmPerInch = 25.4;
+
+// The face every sheet text is set in, and its capital height per em: a
+// text `height_mm` tall is set at height_mm / kCapHeightPerEm.
+inline constexpr const char* kSheetFontFace = "DejaVu Sans";
+inline constexpr double kCapHeightPerEm = 0.729;
+
 enum class Layer {
   cut,    // outlines to cut along
   fold,   // lines to fold along (tabs)
@@ -53,8 +60,8 @@ struct Box {
   double height() const { return max_y - min_y; }
 };
 
-// Width of a text line as the sheets set it, estimated from the number of
-// characters (mm); generous enough for the sans-serif face the sheets use.
+// Width of a text line as the sheets set it in DejaVu Sans, estimated from
+// its characters a little generously, mm.
 double estimated_text_width_mm(const Text& text);
 
 // The box around everything drawn, texts by their estimated extent; all zero

@@ -4,7 +4,12 @@
 find_program(KALVEN_ADMESH admesh)
 find_program(KALVEN_OPENSCAD openscad)
 find_program(KALVEN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
-kalven_unit_test(fabrication_test SOURCES fabrication_test.cpp LIBS kalven_fabrication PkgConfig::DXFLIB)
+# Fontconfig is linked to release its font cache at the end, so that the leak
+# checker sees only the fabrication library's own leaks.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+kalven_unit_test(fabrication_test SOURCES fabrication_test.cpp
+  LIBS kalven_fabrication PkgConfig::DXFLIB PkgConfig::FONTCONFIG)
 target_compile_definitions(fabrication_test PRIVATE
   KALVEN_ADMESH="${KALVEN_ADMESH}"
   KALVEN_OPENSCAD="${KALVEN_OPENSCAD}"

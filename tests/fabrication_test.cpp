@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
 #include <dl_creationadapter.h>
+#include <fontconfig/fontconfig.h>
 #include <dl_dxf.h>
 
 #include "fabrication/cut_layout.h"
@@ -411,20 +413,17 @@ std::vector<Box> cut_outline_boxes(const Drawing& drawing) {
 
 TEST(CutLayout, PiecesNeitherOverlapNorStraddleAPage) {
   for (const NamedHorn& named : kHorns) {
-    for (const Paper paper : {Paper::a4, Paper::letter}) {
-      SCOPED_TRACE(testing::Message() << named.name << (paper == Paper::a4 ? ", A4" : ", Letter"));
+    for (const std::optional<Paper> paper : {std::optional<Paper>{Paper::a4}, std::optional<Paper>{Paper::letter},
+                                              std::optional<Paper>{}}) {
+      SCOPED_TRACE(testing::Message() << named.name << (!paper ? ", one sheet" : *paper == Paper::a4 ? ", A4" : ", Letter"));
       SheetOptions options;
       options.panels = {1.6, true};
       options.paper = paper;
       const CutLayout layout = cut_layout(named.horn, options);
-      const TileGrid tile = tile_grid(0, 0, paper);
       const std::vector<Box> boxes = cut_outline_boxes(layout.drawing);
+      EXPECT_EQ(boxes.size(), 6u);  // four walls, plate, guide opening
       for (std::size_t i = 0; i < boxes.size(); ++i) {
         const Box& b = boxes[i];
-        // Tiles run from the layout's left and top edges.
-        const auto tile_of = [](double mm, double size) { return static_cast<int>(std::floor(mm / size)); };
-        EXPECT_EQ(tile_of(b.min_x - layout.extent.min_x, tile.tile_width_mm), tile_of(b.max_x - layout.extent.min_x, tile.tile_width_mm));
-        EXPECT_EQ(tile_of(layout.extent.max_y - b.max_y, tile.tile_height_mm), tile_of(layout.extent.max_y - b.min_y, tile.tile_height_mm));
         for (std::size_t j = 0; j < i; ++j) {
           const Box& c = boxes[j];
           const bool apart = b.max_x < c.min_x || c.max_x < b.min_x || b.max_y < c.min_y || c.max_y < b.min_y;
@@ -433,8 +432,13 @@ TEST(CutLayout, PiecesNeitherOverlapNorStraddleAPage) {
                               (c.min_x > b.min_x && c.max_x < b.max_x && c.min_y > b.min_y && c.max_y < b.max_y);
           EXPECT_TRUE(apart || nested) << "outlines " << i << " and " << j;
         }
+        if (!paper) continue;
+        // Each outline lies on one page tile; tiles run from the layout's left and top edges.
+        const TileGrid tile = tile_grid(0, 0, *paper);
+        const auto tile_of = [](double mm, double size) { return static_cast<int>(std::floor(mm / size)); };
+        EXPECT_EQ(tile_of(b.min_x - layout.extent.min_x, tile.tile_width_mm), tile_of(b.max_x - layout.extent.min_x, tile.tile_width_mm));
+        EXPECT_EQ(tile_of(layout.extent.max_y - b.max_y, tile.tile_height_mm), tile_of(layout.extent.max_y - b.min_y, tile.tile_height_mm));
       }
-      EXPECT_EQ(boxes.size(), 6u);  // four walls, plate, guide opening
     }
   }
 }
@@ -555,7 +559,7 @@ void expect_large_horn_sheet(const DxfContents& dxf) {
     EXPECT_NE(std::find(dxf.layers.begin(), dxf.layers.end(), layer), dxf.layers.end()) << layer;
   }
   // (short parallel edge, long parallel edge, distance between them) of each
-  // closed four-sided cut outline, sorted.
+  // closed four-sided cut outline.
   std::vector<std::array<double, 3>> quads;
   for (const DxfPolyline& p : dxf.polylines) {
     if (p.layer != "CUT") continue;
@@ -580,11 +584,16 @@ void expect_large_horn_sheet(const DxfContents& dxf) {
                                               {h.guide_height_mm, h.aperture_height_mm, h_side},
                                               {h.guide_width_mm, h.guide_width_mm, h.guide_height_mm},
                                               {plate_w, plate_w, plate_h}};
-  std::sort(expected.begin(), expected.end());
-  std::sort(quads.begin(), quads.end());
-  ASSERT_EQ(quads.size(), expected.size());
-  for (std::size_t i = 0; i < quads.size(); ++i) {
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(quads[i][k], expected[i][k], 1e-6) << "outline " << i << " size " << k;
+  EXPECT_EQ(quads.size(), expected.size());
+  for (const auto& want : expected) {
+    const auto match = std::find_if(quads.begin(), quads.end(), [&](const std::array<double, 3>& q) {
+      return std::abs(q[0] - want[0]) < 1e-6 && std::abs(q[1] - want[1]) < 1e-6 && std::abs(q[2] - want[2]) < 1e-6;
+    });
+    if (match == quads.end()) {
+      ADD_FAILURE() << "no cut outline " << want[0] << " / " << want[1] << " mm, " << want[2] << " mm apart";
+      continue;
+    }
+    quads.erase(match);
   }
   ASSERT_EQ(dxf.circles.size(), 4u);
   for (const auto& [layer, radius] : dxf.circles) {
@@ -599,7 +608,9 @@ void expect_large_horn_sheet(const DxfContents& dxf) {
 TEST(Dxf, ReadsBackThroughDxflibAndEzdxf) {
   const std::filesystem::path folder = scratch_folder();
   const std::filesystem::path path = folder / "large.dxf";
-  write_dxf(path.string(), cut_layout(kLargeHorn, {}).drawing);
+  SheetOptions options;
+  options.paper = std::nullopt;
+  write_dxf(path.string(), cut_layout(kLargeHorn, options).drawing);
   {
     SCOPED_TRACE("dxflib");
     expect_large_horn_sheet(read_with_dxflib(path));
@@ -663,9 +674,10 @@ TEST(CutSheet, SvgScaleBarMeasuresItsLength) {
     SCOPED_TRACE(c.bar_mm);
     SheetOptions options;
     options.unit = c.unit;
+    options.paper = std::nullopt;
     const CutLayout layout = cut_layout(kLargeHorn, options);
     const std::filesystem::path path = folder / "sheet.svg";
-    write_cut_sheet(path.string(), figures::FileFormat::svg, layout, options);
+    write_cut_sheet(path.string(), figures::FileFormat::svg, layout);
     std::ostringstream text;
     text << std::ifstream(path).rdbuf();
     const std::string svg = text.str();
@@ -725,7 +737,7 @@ TEST(CutSheet, PdfIsOnePageWhenItFitsAndTilesWhenItDoesNot) {
     options.paper = c.paper;
     options.panels = {0.0, true};
     const std::filesystem::path path = folder / "sheet.pdf";
-    write_cut_sheet(path.string(), figures::FileFormat::pdf, cut_layout(c.horn, options), options);
+    write_cut_sheet(path.string(), figures::FileFormat::pdf, cut_layout(c.horn, options));
     const PdfFacts facts = pdf_facts(path);
     EXPECT_NEAR(facts.width_pt, c.width_pt, 0.01);
     EXPECT_NEAR(facts.height_pt, c.height_pt, 0.01);
@@ -741,7 +753,22 @@ TEST(CutSheet, PdfIsOnePageWhenItFitsAndTilesWhenItDoesNot) {
     for (std::size_t at = facts.text.find("Page R"); at != std::string::npos; at = facts.text.find("Page R", at + 1)) ++named;
     EXPECT_EQ(named, facts.pages);
   }
+  SheetOptions one_sheet;
+  one_sheet.paper = std::nullopt;
+  EXPECT_THROW(write_cut_sheet((folder / "none.pdf").string(), figures::FileFormat::pdf, cut_layout(kSmallHorn, one_sheet)),
+               std::invalid_argument);
 }
+
+// Cairo and fontconfig keep fonts cached until the process ends; releasing
+// them at the end lets the leak checker see only what the sheets leak.
+class FontCachesReleased : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const auto* const kFontCachesReleased = ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
 
 }  // namespace
 }  // namespace kalven::fabrication
