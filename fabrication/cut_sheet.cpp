@@ -1,0 +1,230 @@
+#include "fabrication/cut_sheet.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kalven::fabrication {
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+constexpr double kPointsPerMm = kPointsPerInch / kMmPerInch;
+
+// Line styles, widths in mm, grey levels 0 (black) to 1 (white).
+struct Stroke {
+  double width_mm;
+  double grey;
+  double dash_mm;  // dash and gap length; 0 for a solid line
+};
+constexpr Stroke kCutStroke{0.3, 0.0, 0.0};
+constexpr Stroke kFoldStroke{0.25, 0.0, 2.0};
+constexpr Stroke kLabelStroke{0.15, 0.35, 0.0};
+constexpr Stroke kTrimStroke{0.2, 0.3, 0.6};  // dotted, unlike the dashed fold lines
+
+Stroke stroke_of(Layer layer) {
+  switch (layer) {
+    case Layer::cut: return kCutStroke;
+    case Layer::fold: return kFoldStroke;
+    case Layer::label: return kLabelStroke;
+  }
+  return kLabelStroke;
+}
+
+// Registration cross: a circle with a cross through it, mm.
+constexpr double kMarkRadiusMm = 3.0;
+constexpr double kMarkArmMm = 5.0;
+// How far each page shows its neighbours' drawing past the shared edge, so
+// that the crosses on that edge appear whole on both pages, mm.
+constexpr double kOverlapMm = 6.0;
+
+// Maps drawing mm (y up) onto canvas points (y down): the drawing point
+// `origin` lands at `at_pt`.
+struct Placement {
+  Point2 origin;
+  Point2 at_pt;
+  Point2 operator()(Point2 p) const {
+    return {at_pt.x + (p.x - origin.x) * kPointsPerMm, at_pt.y - (p.y - origin.y) * kPointsPerMm};
+  }
+};
+
+void set_stroke(cairo_t* cr, const Stroke& stroke) {
+  cairo_set_line_width(cr, stroke.width_mm * kPointsPerMm);
+  cairo_set_source_rgb(cr, stroke.grey, stroke.grey, stroke.grey);
+  const double dash = stroke.dash_mm * kPointsPerMm;
+  cairo_set_dash(cr, &dash, stroke.dash_mm > 0.0 ? 1 : 0, 0.0);
+}
+
+void draw_text(cairo_t* cr, const Text& text, const Placement& place) {
+  cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, text.height_mm / kCapHeightPerEm * kPointsPerMm);
+  cairo_text_extents_t size;
+  cairo_text_extents(cr, text.text.c_str(), &size);
+  const double shift = text.align == TextAlign::left ? 0.0 : text.align == TextAlign::centre ? size.x_advance / 2 : size.x_advance;
+  const Point2 at = place(text.at);
+  cairo_save(cr);
+  cairo_translate(cr, at.x, at.y);
+  cairo_rotate(cr, -text.angle_deg * std::numbers::pi / 180.0);  // the canvas's y runs down
+  cairo_move_to(cr, -shift, 0.0);
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  cairo_show_text(cr, text.text.c_str());
+  cairo_restore(cr);
+}
+
+void draw(cairo_t* cr, const Drawing& drawing, const Placement& place) {
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  for (const Polyline& line : drawing.lines) {
+    set_stroke(cr, stroke_of(line.layer));
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+      const Point2 p = place(line.points[i]);
+      if (i == 0) {
+        cairo_move_to(cr, p.x, p.y);
+      } else {
+        cairo_line_to(cr, p.x, p.y);
+      }
+    }
+    if (line.closed) cairo_close_path(cr);
+    cairo_stroke(cr);
+  }
+  for (const Circle& circle : drawing.circles) {
+    set_stroke(cr, stroke_of(circle.layer));
+    const Point2 c = place(circle.centre);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, c.x, c.y, circle.radius_mm * kPointsPerMm, 0.0, 2.0 * std::numbers::pi);
+    cairo_stroke(cr);
+  }
+  for (const Text& text : drawing.texts) draw_text(cr, text, place);
+}
+
+// The whole layout, its top left corner `margin_mm` in from the canvas's.
+void draw_whole(cairo_t* cr, const CutLayout& layout, double margin_mm) {
+  const double margin = margin_mm * kPointsPerMm;
+  draw(cr, layout.drawing, {{layout.extent.min_x, layout.extent.max_y}, {margin, margin}});
+}
+
+std::string page_name(int row, int column) {
+  std::string name = "R";
+  name += std::to_string(row + 1);
+  name += " C";
+  name += std::to_string(column + 1);
+  return name;
+}
+
+// A page's footer strip, as a drawing in mm with its top left at (0, 0): the
+// page's name and neighbours, the assembly rule and the check bar.
+Drawing page_footer(const TileGrid& grid, int row, int column, DisplayUnit unit) {
+  constexpr double kHeight = 2.0;
+  constexpr double kPitch = 3.6;
+  Drawing footer;
+  std::string title = "Page ";
+  title += page_name(row, column);
+  title += " (row " + std::to_string(row + 1) + " of " + std::to_string(grid.rows);
+  title += ", column " + std::to_string(column + 1) + " of " + std::to_string(grid.columns) + ")";
+  if (column + 1 < grid.columns) title += "   right: " + page_name(row, column + 1);
+  if (row + 1 < grid.rows) title += "   below: " + page_name(row + 1, column);
+  const std::vector<std::string> lines{
+      title,
+      "Trim the right and bottom edges along the dotted lines, lay each trimmed edge on the next page",
+      "so that the crosses meet, and tape. The bar below must measure its length; print at 100 %.",
+  };
+  double baseline = -kHeight - 1.0;
+  for (const std::string& line : lines) {
+    footer.texts.push_back({{0.0, baseline}, kHeight, 0.0, TextAlign::left, line});
+    baseline -= kPitch;
+  }
+  place(footer, scale_bar(unit), {0.0, baseline - 2.5});
+  return footer;
+}
+
+void registration_cross(cairo_t* cr, Point2 at) {
+  set_stroke(cr, kCutStroke);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, at.x, at.y, kMarkRadiusMm * kPointsPerMm, 0.0, 2.0 * std::numbers::pi);
+  const double arm = kMarkArmMm * kPointsPerMm;
+  cairo_move_to(cr, at.x - arm, at.y);
+  cairo_line_to(cr, at.x + arm, at.y);
+  cairo_move_to(cr, at.x, at.y - arm);
+  cairo_line_to(cr, at.x, at.y + arm);
+  cairo_stroke(cr);
+}
+
+void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const TileGrid& grid) {
+  cairo_t* cr = canvas.context();
+  const double margin = kPageMarginMm * kPointsPerMm;
+  const double tile_w = grid.tile_width_mm * kPointsPerMm;
+  const double tile_h = grid.tile_height_mm * kPointsPerMm;
+  const double overlap = kOverlapMm * kPointsPerMm;
+  for (int row = 0; row < grid.rows; ++row) {
+    for (int column = 0; column < grid.columns; ++column) {
+      if (row > 0 || column > 0) canvas.new_page();
+      const bool left = column > 0;
+      const bool right = column + 1 < grid.columns;
+      const bool above = row > 0;
+      const bool below = row + 1 < grid.rows;
+      // The tile and, past each shared edge, a strip of the neighbour's drawing.
+      const double x0 = margin - (left ? overlap : 0.0);
+      const double y0 = margin - (above ? overlap : 0.0);
+      const double x1 = margin + tile_w + (right ? overlap : 0.0);
+      const double y1 = margin + tile_h + (below ? overlap : 0.0);
+      const Placement placement{{layout.extent.min_x + column * grid.tile_width_mm, layout.extent.max_y - row * grid.tile_height_mm},
+                                {margin, margin}};
+      // The drawing shows in that area; on the drawing's own left, top and
+      // right edges also in the page margin, where a text that the layout's
+      // estimate of its width placed a little short may end.
+      cairo_save(cr);
+      const double clip_x0 = left ? x0 : 0.0;
+      const double clip_y0 = above ? y0 : 0.0;
+      const double clip_x1 = right ? x1 : canvas.width_pt();
+      cairo_rectangle(cr, clip_x0, clip_y0, clip_x1 - clip_x0, y1 - clip_y0);
+      cairo_clip(cr);
+      draw(cr, layout.drawing, placement);
+      cairo_restore(cr);
+
+      // Trim lines along the shared edges, and crosses at their ends and middles.
+      set_stroke(cr, kTrimStroke);
+      const double right_x = margin + tile_w;
+      const double bottom_y = margin + tile_h;
+      if (left) cairo_move_to(cr, margin, y0), cairo_line_to(cr, margin, y1);
+      if (right) cairo_move_to(cr, right_x, y0), cairo_line_to(cr, right_x, y1);
+      if (above) cairo_move_to(cr, x0, margin), cairo_line_to(cr, x1, margin);
+      if (below) cairo_move_to(cr, x0, bottom_y), cairo_line_to(cr, x1, bottom_y);
+      cairo_stroke(cr);
+      for (const double t : {0.0, 0.5, 1.0}) {
+        if (left) registration_cross(cr, {margin, margin + t * tile_h});
+        if (right) registration_cross(cr, {right_x, margin + t * tile_h});
+        if (above) registration_cross(cr, {margin + t * tile_w, margin});
+        if (below) registration_cross(cr, {margin + t * tile_w, bottom_y});
+      }
+      const double footer_top_mm = kPageMarginMm + grid.tile_height_mm + kOverlapMm + 1.0;
+      draw(cr, page_footer(grid, row, column, layout.unit), {{0.0, 0.0}, {margin, footer_top_mm * kPointsPerMm}});
+    }
+  }
+}
+
+}  // namespace
+
+void write_cut_sheet(const std::string& path, figures::FileFormat format, const CutLayout& layout) {
+  if (format != figures::FileFormat::pdf) {
+    figures::Canvas canvas(path, format, (layout.extent.width() + 2 * kSheetMarginMm) * kPointsPerMm,
+                           (layout.extent.height() + 2 * kSheetMarginMm) * kPointsPerMm);
+    draw_whole(canvas.context(), layout, kSheetMarginMm);
+    canvas.finish();
+    return;
+  }
+  if (!layout.paper) throw std::invalid_argument("a PDF cut sheet needs a layout packed for paper");
+  const PaperSize paper = paper_size(*layout.paper);
+  figures::Canvas canvas(path, format, paper.width_mm * kPointsPerMm, paper.height_mm * kPointsPerMm);
+  const TileGrid grid = tile_grid(layout.extent.width(), layout.extent.height(), *layout.paper);
+  if (grid.pages() == 1) {
+    draw_whole(canvas.context(), layout, kPageMarginMm);
+  } else {
+    write_tiled_pages(canvas, layout, grid);
+  }
+  canvas.finish();
+}
+
+}  // namespace kalven::fabrication

@@ -1,0 +1,26 @@
+// Cut sheets: the cut layout drawn at true size with cairo, as one SVG (or
+// PNG) sheet the size of the layout, or as PDF pages of A4 or Letter paper
+// tiled with registration marks when the layout is larger than one page.
+#pragma once
+
+#include <string>
+
+#include "fabrication/cut_layout.h"
+#include "figures/canvas.h"
+
+namespace kalven::fabrication {
+
+// Clear margin around the layout on an SVG or PNG sheet, mm.
+inline constexpr double kSheetMarginMm = 10.0;
+
+// Writes the layout to `path`. SVG and PNG: one sheet, the layout's extent
+// plus kSheetMarginMm all round. PDF: pages of the paper the layout was
+// packed for; a layout that fits one page's tile is drawn on one page, a
+// larger one is cut into tiles, one per page, each page carrying its row and
+// column, the neighbours it joins, dotted trim lines and registration crosses
+// on the shared edges (drawn on both pages), and a 100 mm (or 4 in) check
+// bar. Throws std::invalid_argument for a PDF of a layout packed for no
+// paper, std::runtime_error when the file cannot be written.
+void write_cut_sheet(const std::string& path, figures::FileFormat format, const CutLayout& layout);
+
+}  // namespace kalven::fabrication

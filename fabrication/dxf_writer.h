@@ -1,0 +1,24 @@
+// DXF output of a drawing, through dxflib.
+#pragma once
+
+#include <string>
+
+#include "fabrication/drawing.h"
+
+namespace kalven::fabrication {
+
+// Layer names in the DXF, one per drawing layer.
+inline constexpr const char* kCutLayerName = "CUT";
+inline constexpr const char* kFoldLayerName = "FOLD";
+inline constexpr const char* kLabelLayerName = "LABEL";
+
+// Writes the drawing to a DXF file in mm, as AutoCAD R12 (AC1009) so that
+// strict and old readers open it: the HEADER, TABLES (VPORT, LTYPE, LAYER,
+// STYLE, VIEW, UCS, APPID, DIMSTYLE), BLOCKS and ENTITIES sections; closed
+// outlines as POLYLINE/VERTEX/SEQEND, circles, TEXT; cut lines on CUT, fold
+// lines on FOLD (dashed), everything else on LABEL. Throws
+// std::runtime_error when the file cannot be opened for writing (dxflib
+// reports no later write failure).
+void write_dxf(const std::string& path, const Drawing& drawing);
+
+}  // namespace kalven::fabrication

@@ -1,0 +1,774 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+#include <dl_creationadapter.h>
+#include <fontconfig/fontconfig.h>
+#include <dl_dxf.h>
+
+#include "fabrication/cut_layout.h"
+#include "fabrication/cut_sheet.h"
+#include "fabrication/dxf_writer.h"
+#include "fabrication/flange.h"
+#include "fabrication/horn_mesh.h"
+#include "fabrication/openscad_source.h"
+#include "fabrication/panels.h"
+#include "fabrication/stl_writer.h"
+#include "fabrication/vector_math.h"
+
+namespace kalven::fabrication {
+namespace {
+
+// An X-band horn on WR-90 guide (22.86 x 10.16 mm): too big for one A4 page.
+constexpr HornDimensions kLargeHorn{116.7, 79.4, 22.86, 10.16, 128.8};
+// A short horn on the same guide whose panels fit one A4 page.
+constexpr HornDimensions kSmallHorn{40.0, 30.0, 22.86, 10.16, 35.0};
+
+struct NamedHorn {
+  const char* name;
+  HornDimensions horn;
+};
+constexpr NamedHorn kHorns[] = {{"large", kLargeHorn}, {"small", kSmallHorn}};
+
+double distance(Point3 p, Point3 q) { return std::hypot(p.x - q.x, p.y - q.y, p.z - q.z); }
+
+// Sidewall centre length of one plane from the slant radius, as a designer
+// computes it: l = sqrt(L^2 + (D - d)^2 / 4) D / (D - d), sidewall = (D - d) l / D.
+double sidewall_from_slant_radius(double aperture, double guide, double axial_length) {
+  const double step = aperture - guide;
+  const double slant_radius = std::sqrt(axial_length * axial_length + step * step / 4.0) * aperture / step;
+  return step * slant_radius / aperture;
+}
+
+// The inside corner of the horn on the side (sx, sy) of the axis, at the
+// throat (z = 0) or the aperture (z = L).
+Point3 horn_corner(const HornDimensions& h, double sx, double sy, bool aperture) {
+  return aperture ? Point3{sx * h.aperture_width_mm / 2, sy * h.aperture_height_mm / 2, h.axial_length_mm}
+                  : Point3{sx * h.guide_width_mm / 2, sy * h.guide_height_mm / 2, 0.0};
+}
+
+// Signed area of a closed outline, positive when counter-clockwise.
+double signed_area(const std::vector<Point2>& outline) {
+  double twice = 0.0;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Point2 p = outline[i];
+    const Point2 q = outline[(i + 1) % outline.size()];
+    twice += p.x * q.y - q.x * p.y;
+  }
+  return twice / 2.0;
+}
+
+TEST(Panels, FoldBackIntoTheHornAndCloseUp) {
+  for (const NamedHorn& named : kHorns) {
+    SCOPED_TRACE(named.name);
+    const HornDimensions& h = named.horn;
+    const std::vector<FlatPanel> panels = flat_panels(h, {});
+    ASSERT_EQ(panels.size(), 4u);
+    // Each wall's four corners, folded into 3D, keyed by the wall.
+    std::map<Wall, std::array<Point3, 4>> folded;
+    for (const FlatPanel& panel : panels) {
+      SCOPED_TRACE(wall_name(panel.wall));
+      ASSERT_EQ(panel.outline.size(), 4u);  // no tabs: the bare trapezoid
+      std::array<Point3, 4> corners{};
+      for (int i = 0; i < 4; ++i) corners[i] = fold_into_3d(h, panel.wall, panel.outline[i]);
+      folded[panel.wall] = corners;
+      // Every corner of the panel lands on a corner of the horn's inside.
+      for (const Point3& corner : corners) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const double sx : {-1.0, 1.0})
+          for (const double sy : {-1.0, 1.0})
+            for (const bool aperture : {false, true}) nearest = std::min(nearest, distance(corner, horn_corner(h, sx, sy, aperture)));
+        EXPECT_LT(nearest, 1e-9 * h.axial_length_mm);
+      }
+      // Parallel edges: a guide side at the throat, an aperture side at the mouth.
+      const bool broad = panel.wall == Wall::top || panel.wall == Wall::bottom;
+      EXPECT_NEAR(distance(corners[0], corners[1]), broad ? h.guide_width_mm : h.guide_height_mm, 1e-9);
+      EXPECT_NEAR(distance(corners[2], corners[3]), broad ? h.aperture_width_mm : h.aperture_height_mm, 1e-9);
+      // Centre-line height: the sidewall centre length of the plane it flares in.
+      const double expected_height =
+          broad ? sidewall_from_slant_radius(h.aperture_height_mm, h.guide_height_mm, h.axial_length_mm)
+                : sidewall_from_slant_radius(h.aperture_width_mm, h.guide_width_mm, h.axial_length_mm);
+      EXPECT_NEAR(panel.face.height_mm, expected_height, 1e-9 * expected_height);
+      EXPECT_NEAR(panel.outline[2].y - panel.outline[1].y, expected_height, 1e-9 * expected_height);
+    }
+    // Adjacent walls share their slanted edge: the +x edge (corners 1-2) of a
+    // wall is the -x edge (corners 3-0) of the wall named as its neighbour.
+    for (const Wall wall : kWalls) {
+      SCOPED_TRACE(wall_name(wall));
+      const auto& mine = folded[wall];
+      const auto& theirs = folded[neighbour(wall, true)];
+      EXPECT_EQ(neighbour(neighbour(wall, true), false), wall);
+      const double my_edge = distance(mine[1], mine[2]);
+      const double their_edge = distance(theirs[3], theirs[0]);
+      EXPECT_NEAR(my_edge, their_edge, 1e-6 * my_edge);
+      EXPECT_LT(distance(mine[1], theirs[0]), 1e-9 * my_edge);
+      EXPECT_LT(distance(mine[2], theirs[3]), 1e-9 * my_edge);
+    }
+  }
+}
+
+TEST(Panels, SheetThicknessWidensTopAndBottomOntoTheSideWallsOuterFaces) {
+  constexpr double kThicknessMm = 1.6;
+  const HornDimensions& h = kLargeHorn;
+  // Outward unit normal of the right wall's inside plane, and a point on it.
+  const double step = (h.aperture_width_mm - h.guide_width_mm) / 2;
+  const double norm = std::hypot(h.axial_length_mm, step);
+  const Point3 right_normal{h.axial_length_mm / norm, 0.0, -step / norm};
+  const Point3 on_right = horn_corner(h, 1, 1, false);
+
+  const std::vector<FlatPanel> bare = flat_panels(h, {});
+  const std::vector<FlatPanel> thick = flat_panels(h, {kThicknessMm, false});
+  for (std::size_t i = 0; i < thick.size(); ++i) {
+    const FlatPanel& panel = thick[i];
+    SCOPED_TRACE(wall_name(panel.wall));
+    if (panel.wall == Wall::left || panel.wall == Wall::right) {
+      EXPECT_EQ(panel.lap_width_mm, 0.0);
+      for (std::size_t k = 0; k < panel.outline.size(); ++k) {
+        EXPECT_EQ(panel.outline[k].x, bare[i].outline[k].x);
+        EXPECT_EQ(panel.outline[k].y, bare[i].outline[k].y);
+      }
+      continue;
+    }
+    // The edge lying over the right wall: its corners sit on the right
+    // wall's outer face, one thickness out from its inside plane.
+    const bool right_on_plus_x = neighbour(panel.wall, true) == Wall::right;
+    for (const int k : right_on_plus_x ? std::array{1, 2} : std::array{3, 0}) {
+      const Point3 corner = fold_into_3d(h, panel.wall, panel.outline[k]);
+      EXPECT_NEAR(dot(corner - on_right, right_normal), kThicknessMm, 1e-9);
+    }
+    EXPECT_GT(panel.lap_width_mm, kThicknessMm);
+    EXPECT_LT(panel.lap_width_mm, 1.01 * kThicknessMm);
+  }
+}
+
+TEST(Panels, TabsLieOutsideTheirFoldLines) {
+  const HornDimensions& h = kSmallHorn;
+  const std::vector<FlatPanel> bare = flat_panels(h, {});
+  const std::vector<FlatPanel> tabbed = flat_panels(h, {0.0, true});
+  for (std::size_t i = 0; i < tabbed.size(); ++i) {
+    const FlatPanel& panel = tabbed[i];
+    SCOPED_TRACE(wall_name(panel.wall));
+    const bool broad = panel.wall == Wall::top || panel.wall == Wall::bottom;
+    // Throat tabs on every wall; slanted-edge tabs on top and bottom only.
+    ASSERT_EQ(panel.fold_lines.size(), broad ? 3u : 1u);
+    // Each tab is a trapezoid with 45-degree ends on its fold line: it adds
+    // depth (2 edge - 2 depth) / 2 to the panel's area.
+    double expected_area = signed_area(bare[i].outline);
+    for (const Segment& fold : panel.fold_lines) {
+      const double edge = std::hypot(fold.to.x - fold.from.x, fold.to.y - fold.from.y);
+      const double depth = std::min(kTabDepthMm, edge / 4);
+      expected_area += depth * (edge - depth);
+      // The fold line is an edge of the bare trapezoid.
+      const auto is_corner = [&](Point2 p) {
+        return std::any_of(bare[i].outline.begin(), bare[i].outline.end(),
+                           [&](Point2 q) { return std::hypot(p.x - q.x, p.y - q.y) < 1e-12; });
+      };
+      EXPECT_TRUE(is_corner(fold.from) && is_corner(fold.to));
+    }
+    EXPECT_NEAR(signed_area(panel.outline), expected_area, 1e-9 * expected_area);
+  }
+}
+
+TEST(Panels, RefuseImpossibleHorns) {
+  const struct {
+    const char* what;
+    HornDimensions horn;
+    double thickness_mm;
+  } cases[] = {
+      {"aperture narrower than the guide", {20.0, 79.4, 22.86, 10.16, 128.8}, 0.0},
+      {"aperture lower than the guide", {116.7, 9.0, 22.86, 10.16, 128.8}, 0.0},
+      {"no length", {116.7, 79.4, 22.86, 10.16, 0.0}, 0.0},
+      {"no guide", {116.7, 79.4, 0.0, 10.16, 128.8}, 0.0},
+      {"not a number", {std::nan(""), 79.4, 22.86, 10.16, 128.8}, 0.0},
+      {"negative sheet", kLargeHorn, -1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(flat_panels(c.horn, {c.thickness_mm, false}), std::invalid_argument);
+  }
+}
+
+// --- Outside programs -------------------------------------------------------
+
+struct CommandResult {
+  int status;
+  std::string output;
+};
+
+// Runs a shell command, collecting its standard output and error.
+CommandResult run(const std::string& command) {
+  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string output;
+  std::array<char, 4096> buffer{};
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), n);
+  return {::pclose(pipe), output};
+}
+
+// A scratch folder per test, emptied first.
+std::filesystem::path scratch_folder() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / "kalven_fabrication" / (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+#define SKIP_WITHOUT(program)                                              \
+  if (std::string(program).empty()) GTEST_SKIP() << #program " not found"
+
+// The figures admesh reports for an STL file.
+struct AdmeshReport {
+  std::map<std::string, double> counts;  // "Number of parts", "Backwards edges", ...
+  double volume = 0.0;
+  std::array<double, 3> min{};
+  std::array<double, 3> max{};
+};
+
+// The number after `key` in `text` (past spaces and one ':' or '='); NaN
+// when the key is missing.
+double number_after(const std::string& text, const std::string& key) {
+  std::size_t at = text.find(key);
+  if (at == std::string::npos) return std::nan("");
+  at += key.size();
+  while (at < text.size() && (text[at] == ' ' || text[at] == ':' || text[at] == '=' || text[at] == '"')) ++at;
+  return std::strtod(text.c_str() + at, nullptr);
+}
+
+constexpr const char* kAdmeshCounts[] = {"Number of parts", "Total disconnected facets", "Degenerate facets",
+                                         "Edges fixed",     "Facets removed",            "Facets added",
+                                         "Facets reversed", "Backwards edges",           "Normals fixed"};
+
+AdmeshReport admesh(const std::filesystem::path& stl) {
+  const CommandResult result = run(std::string(KALVEN_ADMESH) + " '" + stl.string() + "'");
+  EXPECT_EQ(result.status, 0) << result.output;
+  AdmeshReport report;
+  for (const char* count : kAdmeshCounts) report.counts[count] = number_after(result.output, count);
+  report.volume = number_after(result.output, "Volume");
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::string name(1, static_cast<char>('X' + axis));
+    report.min[axis] = number_after(result.output, "Min " + name);
+    report.max[axis] = number_after(result.output, "Max " + name);
+  }
+  return report;
+}
+
+void expect_sound_mesh(const AdmeshReport& report) {
+  EXPECT_EQ(report.counts.at("Number of parts"), 1);
+  for (const char* fault : kAdmeshCounts) {
+    if (std::string(fault) == "Number of parts") continue;
+    SCOPED_TRACE(fault);
+    EXPECT_EQ(report.counts.at(fault), 0);
+  }
+}
+
+// Volume of a rectangular frustum, w0 x h0 to w1 x h1 over a length:
+// the prismatoid rule, exact for sides that vary linearly.
+double frustum_volume(double w0, double h0, double w1, double h1, double length) {
+  return length / 6.0 * (w0 * h0 + 4.0 * (w0 + w1) / 2.0 * (h0 + h1) / 2.0 + w1 * h1);
+}
+
+// The body's volume worked out from its parts: walls, plate less guide
+// opening, less four bolt holes drawn as polygons of kBoltHoleSegments sides.
+double expected_body_volume(const HornDimensions& h, double wall, const std::optional<FlangePlate>& flange) {
+  const double walls = frustum_volume(h.guide_width_mm + 2 * wall, h.guide_height_mm + 2 * wall, h.aperture_width_mm + 2 * wall,
+                                      h.aperture_height_mm + 2 * wall, h.axial_length_mm) -
+                       frustum_volume(h.guide_width_mm, h.guide_height_mm, h.aperture_width_mm, h.aperture_height_mm, h.axial_length_mm);
+  if (!flange) return walls;
+  const double r = flange->hole_diameter_mm / 2;
+  const double hole_area = kBoltHoleSegments / 2.0 * r * r * std::sin(2 * std::numbers::pi / kBoltHoleSegments);
+  return walls + flange->thickness_mm * (flange->width_mm * flange->height_mm - h.guide_width_mm * h.guide_height_mm -
+                                         kBoltHoleCount * hole_area);
+}
+
+// The corners of a binary STL, read back as written.
+std::vector<Point3> stl_corners(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(80);
+  std::uint32_t count = 0;
+  in.read(reinterpret_cast<char*>(&count), 4);
+  std::vector<Point3> corners;
+  for (std::uint32_t t = 0; t < count; ++t) {
+    std::array<float, 12> values{};
+    in.read(reinterpret_cast<char*>(values.data()), 48);
+    in.ignore(2);
+    for (int c = 1; c < 4; ++c) corners.push_back({values[3 * c], values[3 * c + 1], values[3 * c + 2]});
+  }
+  EXPECT_TRUE(in.good());
+  return corners;
+}
+
+constexpr double kWallMm = 2.0;
+
+struct BodyCase {
+  const char* name;
+  HornDimensions horn;
+  bool flange;
+};
+constexpr BodyCase kBodies[] = {{"large, flange", kLargeHorn, true}, {"large, bare", kLargeHorn, false}, {"small, flange", kSmallHorn, true}};
+
+std::optional<FlangePlate> flange_of(const BodyCase& c) {
+  if (!c.flange) return std::nullopt;
+  return default_flange(c.horn.guide_width_mm, c.horn.guide_height_mm, kWallMm);
+}
+
+TEST(HornBody, StlIsClosedOrientedAndTheRightSize) {
+  SKIP_WITHOUT(KALVEN_ADMESH);
+  const std::filesystem::path folder = scratch_folder();
+  for (const BodyCase& c : kBodies) {
+    SCOPED_TRACE(c.name);
+    const HornDimensions& h = c.horn;
+    const std::optional<FlangePlate> flange = flange_of(c);
+    const std::filesystem::path stl = folder / (std::string(c.name) + ".stl");
+    {
+      std::ofstream out(stl, std::ios::binary);
+      write_binary_stl(out, horn_body_mesh(h, kWallMm, flange));
+    }
+    const AdmeshReport report = admesh(stl);
+    expect_sound_mesh(report);
+    const double volume = expected_body_volume(h, kWallMm, flange);
+    EXPECT_NEAR(report.volume, volume, 1e-5 * volume);  // admesh sums in single precision
+
+    // The mouth's outer outline is the aperture plus a wall all round, and
+    // the body is the horn's axial length plus the plate's thickness long.
+    const double plate = flange ? flange->thickness_mm : 0.0;
+    const std::vector<Point3> corners = stl_corners(stl);
+    double top = -std::numeric_limits<double>::infinity();
+    double bottom = std::numeric_limits<double>::infinity();
+    for (const Point3& p : corners) top = std::max(top, p.z), bottom = std::min(bottom, p.z);
+    EXPECT_NEAR(top - bottom, h.axial_length_mm + plate, 1e-4);
+    std::array<double, 2> mouth_min{0, 0};
+    std::array<double, 2> mouth_max{0, 0};
+    for (const Point3& p : corners) {
+      if (p.z < top - 1e-4) continue;
+      mouth_min = {std::min(mouth_min[0], p.x), std::min(mouth_min[1], p.y)};
+      mouth_max = {std::max(mouth_max[0], p.x), std::max(mouth_max[1], p.y)};
+    }
+    EXPECT_NEAR(mouth_max[0] - mouth_min[0], h.aperture_width_mm + 2 * kWallMm, 1e-4);
+    EXPECT_NEAR(mouth_max[1] - mouth_min[1], h.aperture_height_mm + 2 * kWallMm, 1e-4);
+  }
+}
+
+TEST(HornBody, OpenScadSourceRendersTheSameSolid) {
+  SKIP_WITHOUT(KALVEN_ADMESH);
+  SKIP_WITHOUT(KALVEN_OPENSCAD);
+  const std::filesystem::path folder = scratch_folder();
+  for (const BodyCase& c : kBodies) {
+    SCOPED_TRACE(c.name);
+    const std::optional<FlangePlate> flange = flange_of(c);
+    const std::filesystem::path ours = folder / (std::string(c.name) + ".stl");
+    const std::filesystem::path scad = folder / (std::string(c.name) + ".scad");
+    const std::filesystem::path rendered = folder / (std::string(c.name) + "-openscad.stl");
+    {
+      std::ofstream stl_out(ours, std::ios::binary);
+      write_binary_stl(stl_out, horn_body_mesh(c.horn, kWallMm, flange));
+      std::ofstream scad_out(scad);
+      write_openscad(scad_out, c.horn, kWallMm, flange);
+    }
+    const CommandResult render = run(std::string(KALVEN_OPENSCAD) + " -o '" + rendered.string() + "' '" + scad.string() + "'");
+    ASSERT_EQ(render.status, 0) << render.output;
+    const AdmeshReport mine = admesh(ours);
+    const AdmeshReport theirs = admesh(rendered);
+    expect_sound_mesh(theirs);
+    EXPECT_NEAR(theirs.volume, mine.volume, 0.01 * mine.volume);
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(theirs.min[axis], mine.min[axis], 1e-3);
+      EXPECT_NEAR(theirs.max[axis], mine.max[axis], 1e-3);
+    }
+  }
+}
+
+TEST(HornBody, RefusesAFlangeWhoseHolesCutTheWall) {
+  FlangePlate flange = default_flange(kLargeHorn.guide_width_mm, kLargeHorn.guide_height_mm, kWallMm);
+  flange.hole_pitch_x_mm = kLargeHorn.guide_width_mm;  // holes on the wall
+  EXPECT_THROW(horn_body_mesh(kLargeHorn, kWallMm, flange), std::invalid_argument);
+  std::ostringstream scad;
+  EXPECT_THROW(write_openscad(scad, kLargeHorn, kWallMm, flange), std::invalid_argument);
+  EXPECT_THROW(horn_body_mesh(kLargeHorn, 0.0, std::nullopt), std::invalid_argument);
+}
+
+// --- Cut layout, DXF and sheets ---------------------------------------------
+
+// The closed cut outlines of a layout, as boxes.
+std::vector<Box> cut_outline_boxes(const Drawing& drawing) {
+  std::vector<Box> boxes;
+  for (const Polyline& line : drawing.lines) {
+    if (line.layer == Layer::cut && line.closed) boxes.push_back(extent(Drawing{{line}, {}, {}}));
+  }
+  return boxes;
+}
+
+TEST(CutLayout, PiecesNeitherOverlapNorStraddleAPage) {
+  for (const NamedHorn& named : kHorns) {
+    for (const std::optional<Paper> paper : {std::optional<Paper>{Paper::a4}, std::optional<Paper>{Paper::letter},
+                                              std::optional<Paper>{}}) {
+      SCOPED_TRACE(testing::Message() << named.name << (!paper ? ", one sheet" : *paper == Paper::a4 ? ", A4" : ", Letter"));
+      SheetOptions options;
+      options.panels = {1.6, true};
+      options.paper = paper;
+      const CutLayout layout = cut_layout(named.horn, options);
+      const std::vector<Box> boxes = cut_outline_boxes(layout.drawing);
+      EXPECT_EQ(boxes.size(), 6u);  // four walls, plate, guide opening
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        for (std::size_t j = 0; j < i; ++j) {
+          const Box& c = boxes[j];
+          const bool apart = b.max_x < c.min_x || c.max_x < b.min_x || b.max_y < c.min_y || c.max_y < b.min_y;
+          // The guide opening lies inside the flange plate; every other pair is apart.
+          const bool nested = (b.min_x > c.min_x && b.max_x < c.max_x && b.min_y > c.min_y && b.max_y < c.max_y) ||
+                              (c.min_x > b.min_x && c.max_x < b.max_x && c.min_y > b.min_y && c.max_y < b.max_y);
+          EXPECT_TRUE(apart || nested) << "outlines " << i << " and " << j;
+        }
+        if (!paper) continue;
+        // Each outline lies on one page tile; tiles run from the layout's left and top edges.
+        const TileGrid tile = tile_grid(0, 0, *paper);
+        const auto tile_of = [](double mm, double size) { return static_cast<int>(std::floor(mm / size)); };
+        EXPECT_EQ(tile_of(b.min_x - layout.extent.min_x, tile.tile_width_mm), tile_of(b.max_x - layout.extent.min_x, tile.tile_width_mm));
+        EXPECT_EQ(tile_of(layout.extent.max_y - b.max_y, tile.tile_height_mm), tile_of(layout.extent.max_y - b.min_y, tile.tile_height_mm));
+      }
+    }
+  }
+}
+
+// What a reader found in a DXF file.
+struct DxfPolyline {
+  std::string layer;
+  bool closed;
+  std::vector<Point2> vertices;
+};
+struct DxfContents {
+  std::string version;
+  std::vector<std::string> layers;
+  std::vector<DxfPolyline> polylines;
+  std::vector<std::pair<std::string, double>> circles;  // layer, radius
+  std::vector<std::string> texts;
+};
+
+class DxfCollector : public DL_CreationAdapter {
+ public:
+  DxfContents contents;
+  void addLayer(const DL_LayerData& data) override { contents.layers.push_back(data.name); }
+  void addPolyline(const DL_PolylineData& data) override {
+    contents.polylines.push_back({getAttributes().getLayer(), (data.flags & 1) != 0, {}});
+  }
+  void addVertex(const DL_VertexData& data) override { contents.polylines.back().vertices.push_back({data.x, data.y}); }
+  void addCircle(const DL_CircleData& data) override { contents.circles.push_back({getAttributes().getLayer(), data.radius}); }
+  void addText(const DL_TextData& data) override { contents.texts.push_back(data.text); }
+};
+
+DxfContents read_with_dxflib(const std::filesystem::path& path) {
+  DxfCollector collector;
+  DL_Dxf dxf;
+  EXPECT_TRUE(dxf.in(path.string(), &collector));
+  std::ifstream in(path);
+  for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+    if (value == "$ACADVER" && std::getline(in, code) && std::getline(in, value)) collector.contents.version = value;
+  }
+  return collector.contents;
+}
+
+// Reads the DXF with ezdxf and prints what it holds, one line per item.
+constexpr const char* kEzdxfDump = R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print("VERSION", doc.dxfversion)
+print("AUDIT", len(auditor.errors))
+for layer in doc.layers:
+    print("LAYER", layer.dxf.name)
+for e in doc.modelspace():
+    kind = e.dxftype()
+    if kind == "POLYLINE":
+        points = " ".join("%.9f,%.9f" % (v.dxf.location.x, v.dxf.location.y) for v in e.vertices)
+        print("POLYLINE", e.dxf.layer, int(e.is_closed), points)
+    elif kind == "CIRCLE":
+        print("CIRCLE", e.dxf.layer, "%.9f" % e.dxf.radius)
+    elif kind == "TEXT":
+        print("TEXT", e.dxf.text)
+    else:
+        print("OTHER", kind)
+)";
+
+DxfContents read_with_ezdxf(const std::filesystem::path& path) {
+  const std::filesystem::path script = path.parent_path() / "dump_dxf.py";
+  std::ofstream(script) << kEzdxfDump;
+  const CommandResult result = run(std::string(KALVEN_PYTHON3) + " '" + script.string() + "' '" + path.string() + "'");
+  EXPECT_EQ(result.status, 0) << result.output;
+  DxfContents contents;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "VERSION") {
+      words >> contents.version;
+    } else if (kind == "AUDIT") {
+      int errors = -1;
+      words >> errors;
+      EXPECT_EQ(errors, 0) << "ezdxf audit";
+    } else if (kind == "LAYER") {
+      std::string name;
+      words >> name;
+      contents.layers.push_back(name);
+    } else if (kind == "POLYLINE") {
+      DxfPolyline polyline;
+      int closed = 0;
+      words >> polyline.layer >> closed;
+      polyline.closed = closed != 0;
+      for (std::string point; words >> point;) {
+        const std::size_t comma = point.find(',');
+        polyline.vertices.push_back({std::stod(point.substr(0, comma)), std::stod(point.substr(comma + 1))});
+      }
+      contents.polylines.push_back(polyline);
+    } else if (kind == "CIRCLE") {
+      std::string layer;
+      double radius = 0;
+      words >> layer >> radius;
+      contents.circles.push_back({layer, radius});
+    } else if (kind == "TEXT") {
+      std::string text;
+      std::getline(words >> std::ws, text);
+      contents.texts.push_back(text);
+    } else {
+      ADD_FAILURE() << "unexpected entity: " << line;
+    }
+  }
+  return contents;
+}
+
+// The bare large horn's cut sheet, as any reader must find it: layers CUT,
+// FOLD and LABEL; on CUT, four trapezoids with the guide and aperture sides
+// as parallel edges the sidewall lengths apart, the plate and the guide
+// opening, and four bolt holes; the walls' names among the texts.
+void expect_large_horn_sheet(const DxfContents& dxf) {
+  const HornDimensions& h = kLargeHorn;
+  EXPECT_EQ(dxf.version, "AC1009");
+  for (const char* layer : {"CUT", "FOLD", "LABEL"}) {
+    EXPECT_NE(std::find(dxf.layers.begin(), dxf.layers.end(), layer), dxf.layers.end()) << layer;
+  }
+  // (short parallel edge, long parallel edge, distance between them) of each
+  // closed four-sided cut outline.
+  std::vector<std::array<double, 3>> quads;
+  for (const DxfPolyline& p : dxf.polylines) {
+    if (p.layer != "CUT") continue;
+    EXPECT_TRUE(p.closed);
+    ASSERT_EQ(p.vertices.size(), 4u);
+    // Outlines are drawn with their parallel edges level: first and third edges.
+    const double first = std::abs(p.vertices[1].x - p.vertices[0].x);
+    const double third = std::abs(p.vertices[3].x - p.vertices[2].x);
+    EXPECT_NEAR(p.vertices[0].y, p.vertices[1].y, 1e-9);
+    EXPECT_NEAR(p.vertices[2].y, p.vertices[3].y, 1e-9);
+    quads.push_back({std::min(first, third), std::max(first, third), std::abs(p.vertices[2].y - p.vertices[1].y)});
+  }
+  const double e_side = sidewall_from_slant_radius(h.aperture_height_mm, h.guide_height_mm, h.axial_length_mm);
+  const double h_side = sidewall_from_slant_radius(h.aperture_width_mm, h.guide_width_mm, h.axial_length_mm);
+  // The plate by the flange rule worked by hand: hole 0.3 b = 3.048 -> 3.0 mm,
+  // band 3 holes = 9 mm around the guide (no wall on a sheet of no thickness).
+  const double plate_w = h.guide_width_mm + 18.0;
+  const double plate_h = h.guide_height_mm + 18.0;
+  std::vector<std::array<double, 3>> expected{{h.guide_width_mm, h.aperture_width_mm, e_side},
+                                              {h.guide_width_mm, h.aperture_width_mm, e_side},
+                                              {h.guide_height_mm, h.aperture_height_mm, h_side},
+                                              {h.guide_height_mm, h.aperture_height_mm, h_side},
+                                              {h.guide_width_mm, h.guide_width_mm, h.guide_height_mm},
+                                              {plate_w, plate_w, plate_h}};
+  EXPECT_EQ(quads.size(), expected.size());
+  for (const auto& want : expected) {
+    const auto match = std::find_if(quads.begin(), quads.end(), [&](const std::array<double, 3>& q) {
+      return std::abs(q[0] - want[0]) < 1e-6 && std::abs(q[1] - want[1]) < 1e-6 && std::abs(q[2] - want[2]) < 1e-6;
+    });
+    if (match == quads.end()) {
+      ADD_FAILURE() << "no cut outline " << want[0] << " / " << want[1] << " mm, " << want[2] << " mm apart";
+      continue;
+    }
+    quads.erase(match);
+  }
+  ASSERT_EQ(dxf.circles.size(), 4u);
+  for (const auto& [layer, radius] : dxf.circles) {
+    EXPECT_EQ(layer, "CUT");
+    EXPECT_NEAR(radius, 1.5, 1e-9);
+  }
+  for (const char* name : {"TOP", "BOTTOM", "LEFT", "RIGHT", "FLANGE PLATE"}) {
+    EXPECT_NE(std::find(dxf.texts.begin(), dxf.texts.end(), name), dxf.texts.end()) << name;
+  }
+}
+
+TEST(Dxf, ReadsBackThroughDxflibAndEzdxf) {
+  const std::filesystem::path folder = scratch_folder();
+  const std::filesystem::path path = folder / "large.dxf";
+  SheetOptions options;
+  options.paper = std::nullopt;
+  write_dxf(path.string(), cut_layout(kLargeHorn, options).drawing);
+  {
+    SCOPED_TRACE("dxflib");
+    expect_large_horn_sheet(read_with_dxflib(path));
+  }
+  SKIP_WITHOUT(KALVEN_PYTHON3);
+  if (run(std::string(KALVEN_PYTHON3) + " -c 'import ezdxf'").status != 0) GTEST_SKIP() << "ezdxf not installed";
+  SCOPED_TRACE("ezdxf");
+  expect_large_horn_sheet(read_with_ezdxf(path));
+}
+
+TEST(Dxf, FoldLinesOnTheirOwnLayer) {
+  const std::filesystem::path path = scratch_folder() / "tabs.dxf";
+  SheetOptions options;
+  options.panels = {0.0, true};
+  write_dxf(path.string(), cut_layout(kSmallHorn, options).drawing);
+  const DxfContents dxf = read_with_dxflib(path);
+  // A throat tab on each wall, two slanted-edge tabs on top and on bottom.
+  const auto folds = std::count_if(dxf.polylines.begin(), dxf.polylines.end(),
+                                   [](const DxfPolyline& p) { return p.layer == "FOLD" && p.vertices.size() == 2; });
+  EXPECT_EQ(folds, 8);
+}
+
+TEST(Dxf, UnwritablePathThrows) {
+  EXPECT_THROW(write_dxf("/nonexistent-folder/x.dxf", cut_layout(kSmallHorn, {}).drawing), std::runtime_error);
+}
+
+// Reads an SVG's size: mm per user unit from its width and viewBox.
+double svg_mm_per_unit(const std::string& svg) {
+  const std::size_t width_at = svg.find("width=\"");
+  EXPECT_NE(width_at, std::string::npos);
+  char* unit_at = nullptr;
+  const double width = std::strtod(svg.c_str() + width_at + 7, &unit_at);
+  const std::string unit(unit_at, 2);
+  const double width_mm = unit == "mm" ? width : unit == "in" ? width * 25.4 : unit == "pt" ? width * 25.4 / 72 : width * 25.4 / 96;
+  double x = 0, y = 0, view_width = 0, view_height = 0;
+  const std::size_t view_at = svg.find("viewBox=\"");
+  EXPECT_EQ(std::sscanf(svg.c_str() + view_at, "viewBox=\"%lf %lf %lf %lf", &x, &y, &view_width, &view_height), 4);
+  return width_mm / view_width;
+}
+
+// The straight two-point paths of an SVG ("M x0 y0 L x1 y1 "), in user units.
+std::vector<std::array<double, 4>> svg_segments(const std::string& svg) {
+  std::vector<std::array<double, 4>> segments;
+  for (std::size_t at = svg.find("d=\"M "); at != std::string::npos; at = svg.find("d=\"M ", at + 1)) {
+    std::array<double, 4> s{};
+    int used = 0;
+    if (std::sscanf(svg.c_str() + at, "d=\"M %lf %lf L %lf %lf \"%n", &s[0], &s[1], &s[2], &s[3], &used) == 4 && used > 0) {
+      segments.push_back(s);
+    }
+  }
+  return segments;
+}
+
+TEST(CutSheet, SvgScaleBarMeasuresItsLength) {
+  const struct {
+    DisplayUnit unit;
+    double bar_mm;  // 100 mm, or 4 in
+  } cases[] = {{DisplayUnit::mm, 100.0}, {DisplayUnit::inch, 4 * 25.4}};
+  const std::filesystem::path folder = scratch_folder();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bar_mm);
+    SheetOptions options;
+    options.unit = c.unit;
+    options.paper = std::nullopt;
+    const CutLayout layout = cut_layout(kLargeHorn, options);
+    const std::filesystem::path path = folder / "sheet.svg";
+    write_cut_sheet(path.string(), figures::FileFormat::svg, layout);
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    const std::string svg = text.str();
+    const double mm_per_unit = svg_mm_per_unit(svg);
+    // The bar starts where the layout puts it, a sheet margin in from the
+    // top left; find the level line drawn from there.
+    const double start_x = (kSheetMarginMm + layout.scale_bar.start.x - layout.extent.min_x) / mm_per_unit;
+    const double start_y = (kSheetMarginMm + layout.extent.max_y - layout.scale_bar.start.y) / mm_per_unit;
+    int bars = 0;
+    for (const auto& [x0, y0, x1, y1] : svg_segments(svg)) {
+      if (std::abs(x0 - start_x) > 0.05 || std::abs(y0 - start_y) > 0.05 || std::abs(y1 - y0) > 1e-6 || x1 <= x0) continue;
+      ++bars;
+      EXPECT_NEAR((x1 - x0) * mm_per_unit, c.bar_mm, 0.01);
+    }
+    EXPECT_EQ(bars, 1);
+  }
+}
+
+// The PDF's page count and page size as pdfinfo reports them, and its text.
+struct PdfFacts {
+  int pages = 0;
+  double width_pt = 0;
+  double height_pt = 0;
+  std::string text;
+};
+
+PdfFacts pdf_facts(const std::filesystem::path& pdf) {
+  PdfFacts facts;
+  const CommandResult info = run("pdfinfo '" + pdf.string() + "'");
+  EXPECT_EQ(info.status, 0) << info.output;
+  facts.pages = static_cast<int>(number_after(info.output, "Pages"));
+  const std::size_t size_at = info.output.find("Page size:");
+  EXPECT_NE(size_at, std::string::npos);
+  EXPECT_EQ(std::sscanf(info.output.c_str() + size_at, "Page size: %lf x %lf", &facts.width_pt, &facts.height_pt), 2);
+  facts.text = run("pdftotext -layout '" + pdf.string() + "' -").output;
+  return facts;
+}
+
+TEST(CutSheet, PdfIsOnePageWhenItFitsAndTilesWhenItDoesNot) {
+  if (run("pdfinfo -v").status != 0) GTEST_SKIP() << "pdfinfo (poppler-utils) not found";
+  const std::filesystem::path folder = scratch_folder();
+  const struct {
+    const char* name;
+    HornDimensions horn;
+    Paper paper;
+    double width_pt;  // A4 210 x 297 mm, Letter 8.5 x 11 in
+    double height_pt;
+    bool tiled;
+  } cases[] = {
+      {"small on A4", kSmallHorn, Paper::a4, 595.276, 841.89, false},
+      {"small on Letter", kSmallHorn, Paper::letter, 612.0, 792.0, false},
+      {"large on A4", kLargeHorn, Paper::a4, 595.276, 841.89, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetOptions options;
+    options.paper = c.paper;
+    options.panels = {0.0, true};
+    const std::filesystem::path path = folder / "sheet.pdf";
+    write_cut_sheet(path.string(), figures::FileFormat::pdf, cut_layout(c.horn, options));
+    const PdfFacts facts = pdf_facts(path);
+    EXPECT_NEAR(facts.width_pt, c.width_pt, 0.01);
+    EXPECT_NEAR(facts.height_pt, c.height_pt, 0.01);
+    EXPECT_NE(facts.text.find("KALVEN pyramidal horn"), std::string::npos);
+    if (!c.tiled) {
+      EXPECT_EQ(facts.pages, 1);
+      EXPECT_EQ(facts.text.find("Page R1 C1"), std::string::npos);
+      continue;
+    }
+    EXPECT_GT(facts.pages, 1);
+    // Every page names its row and column.
+    int named = 0;
+    for (std::size_t at = facts.text.find("Page R"); at != std::string::npos; at = facts.text.find("Page R", at + 1)) ++named;
+    EXPECT_EQ(named, facts.pages);
+  }
+  SheetOptions one_sheet;
+  one_sheet.paper = std::nullopt;
+  EXPECT_THROW(write_cut_sheet((folder / "none.pdf").string(), figures::FileFormat::pdf, cut_layout(kSmallHorn, one_sheet)),
+               std::invalid_argument);
+}
+
+// Cairo and fontconfig keep fonts cached until the process ends; releasing
+// them at the end lets the leak checker see only what the sheets leak.
+class FontCachesReleased : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const auto* const kFontCachesReleased = ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
+
+}  // namespace
+}  // namespace kalven::fabrication
