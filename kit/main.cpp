@@ -16,7 +16,7 @@ constexpr const char* kExitStatuses =
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app("kalven-kit: design, sweep and analyse pyramidal horns fed by a rectangular waveguide (TE-10)",
+  CLI::App app("kalven-kit: design, sweep, analyse, plot and build pyramidal horns fed by a rectangular waveguide (TE-10)",
                "kalven-kit");
   app.require_subcommand(1);
   app.footer(kExitStatuses);
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   kalven::kit::add_analyse_command(app);
   kalven::kit::add_pattern_command(app);
   kalven::kit::add_plot_command(app);
+  kalven::kit::add_build_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -273,6 +274,50 @@ TEST(KitPlot, EachFigureOpensInEachFormat) {
   const Outcome wrong = run_kit({"plot", "horn", "--guide", "WR-90", "--freq", "12", "--gain", "20", "-o", "horn.gif"}, folder.path());
   EXPECT_EQ(wrong.status, 2);
   EXPECT_NE(wrong.err.find("must end in .svg, .pdf or .png"), std::string::npos);
+}
+
+TEST(KitBuild, EachOutputIsWrittenAndReadsBack) {
+  TempFolder folder;
+  const std::vector<std::string> horn = {"build", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20", "--sheet",
+                                         "1.6mm", "--tabs", "--wall", "2mm"};
+  for (const std::string extension : {"dxf", "svg", "pdf", "stl", "scad"}) {
+    SCOPED_TRACE(extension);
+    std::vector<std::string> arguments = horn;
+    arguments.insert(arguments.end(), {"-o", "horn." + extension});
+    const Outcome outcome = run_kit(arguments, folder.path());
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_GT(fs::file_size(folder.path() / ("horn." + extension)), 0u);
+  }
+  const fs::path stl = folder.path() / "horn.stl";
+  // Binary STL: an 80-byte header, a triangle count, 50 bytes a triangle.
+  const std::string bytes = read_file(stl);
+  uint32_t triangles = 0;
+  std::memcpy(&triangles, bytes.data() + 80, sizeof triangles);
+  EXPECT_EQ(bytes.size(), 84u + 50u * triangles);
+  EXPECT_EQ(std::system(("admesh '" + stl.string() + "' | grep -q 'Number of parts       :     1'").c_str()), 0);
+  EXPECT_EQ(std::system(("/usr/bin/python3 -c \"import sys, ezdxf; d=ezdxf.readfile(sys.argv[1]); "
+                         "assert d.dxfversion=='AC1009' and len(d.modelspace())>0\" '" +
+                         (folder.path() / "horn.dxf").string() + "'").c_str()),
+            0);
+  EXPECT_EQ(read_file(folder.path() / "horn.pdf").substr(0, 5), "%PDF-");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case refused[] = {
+      {{"build", "--guide", "WR-90", "--freq", "12", "--gain", "20", "-o", "horn.obj"}, "must end in .dxf, .svg, .pdf, .stl or .scad"},
+      {{"build", "--aperture", "20x30mm", "--guide", "WR-90", "--h-radius", "50mm", "--e-radius", "50mm", "-o", "narrow.stl"},
+       "cannot build this horn"},
+      {{"build", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--wall", "0", "-o", "thin.stl"}, "needs a wall thickness"},
+  };
+  for (const Case& c : refused) {
+    const Outcome outcome = run_kit(c.arguments, folder.path());
+    EXPECT_EQ(outcome.status, 2) << c.message;
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / "narrow.stl"));
+  EXPECT_FALSE(fs::exists(folder.path() / "thin.stl"));
 }
 
 // Every "$ kalven-kit ..." line of the README runs and succeeds.
