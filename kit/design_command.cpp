@@ -1,7 +1,6 @@
 // kalven-kit design: sizes a horn as kalven's dialog does, from flags.
 #include <memory>
 
-#include "kit/command_line.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {
@@ -23,15 +22,10 @@ void add_design_command(CLI::App& app) {
     const LengthUnit unit = options->output.unit();
     const DesignedHorn designed = design_from_options(options->design, unit);
     const float frequencies[] = {designed.goal.frequency_ghz};
-    Document document{.command = "design",
-                      .inputs = design_inputs(designed, unit),
-                      .design = designed.design,
-                      .gain_db = designed.gain_db,
-                      .rows = {},
-                      .pattern = std::nullopt,
-                      .findings = assess({designed.design.horn, designed.guide.size, designed.design.axial_length,
-                                          frequencies, unit}),
-                      .unit = unit};
+    Document document = horn_document(
+        "design", {designed.design, designed.guide, designed.goal.frequency_ghz, designed.gain_goal_db, design_inputs(designed, unit)},
+        frequencies, unit);
+    document.gain_db = designed.gain_db;
     put_out(document, options->output);
   });
 }

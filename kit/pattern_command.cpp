@@ -62,14 +62,7 @@ void add_pattern_command(CLI::App& app) {
     const SourcedHorn horn = resolve_horn(options->horn, unit);
     const float frequency = working_frequency(options->horn.design.frequency, horn);
     const float frequencies[] = {frequency};
-    Document document{.command = "pattern",
-                      .inputs = horn.inputs,
-                      .design = horn.design,
-                      .gain_db = 0.0f,
-                      .rows = {},
-                      .pattern = std::nullopt,
-                      .findings = assess({horn.design.horn, horn.guide.size, horn.design.axial_length, frequencies, unit}),
-                      .unit = unit};
+    Document document = horn_document("pattern", horn, frequencies, unit);
     if (!has_error(document.findings)) {
       document.gain_db = gain_reached_db(frequency, horn.design.horn);
       document.pattern = compute_pattern(frequency, horn.design.horn, options->pattern);

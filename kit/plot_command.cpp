@@ -166,20 +166,6 @@ CLI::App* add_figure_command(CLI::App& plot, const std::string& name, const std:
   return command;
 }
 
-Document document_for(const std::string& command, const SourcedHorn& horn, std::span<const float> frequencies,
-                      const LengthUnit& unit) {
-  Document document{.command = command,
-                    .inputs = horn.inputs,
-                    .design = horn.design,
-                    .gain_db = 0.0f,
-                    .rows = {},
-                    .pattern = std::nullopt,
-                    .findings = assess({horn.design.horn, horn.guide.size, horn.design.axial_length, frequencies, unit}),
-                    .unit = unit};
-  refuse_errors(document.findings);
-  return document;
-}
-
 }  // namespace
 
 void add_plot_command(CLI::App& app) {
@@ -210,7 +196,8 @@ void add_plot_command(CLI::App& app) {
     const SourcedHorn horn = resolve_horn(pattern->first.horn, unit);
     const float frequency = working_frequency(pattern->first.horn.design.frequency, horn);
     const float frequencies[] = {frequency};
-    Document document = document_for("plot pattern", horn, frequencies, unit);
+    Document document = horn_document("plot pattern", horn, frequencies, unit);
+    refuse_errors(document.findings);
     document.pattern = compute_pattern(frequency, horn.design.horn, pattern->second);
     std::cerr << findings_for_stderr(document.findings);
     draw_to_file(pattern->first.output_path, [&](cairo_t* cr, const figures::Rect& frame) {

@@ -11,6 +11,7 @@
 #include "dialog/response_report.h"
 #include "dialog/sweep.h"
 #include "dialog/yes_no.h"
+#include "scripted_lines.h"
 
 namespace kalven::dialog {
 namespace {
@@ -153,21 +154,8 @@ class ScriptedConsole {
   const std::vector<std::string>& shown() const { return output_.lines; }
 
  private:
-  class Answers final : public textio::LineSource {
-   public:
-    explicit Answers(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    bool next_line(std::string& line) override {
-      if (next_ == lines_.size()) return false;
-      line = lines_[next_++];
-      return true;
-    }
-
-   private:
-    std::vector<std::string> lines_;
-    size_t next_ = 0;
-  };
   RecordedSink output_;
-  Answers input_;
+  test_support::ScriptedLines input_;
   textio::Console console_{output_, input_};
 };
 

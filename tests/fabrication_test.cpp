@@ -15,7 +15,6 @@
 
 #include <cairo.h>
 #include <dl_creationadapter.h>
-#include <fontconfig/fontconfig.h>
 #include <dl_dxf.h>
 
 #include "fabrication/cut_layout.h"
@@ -759,16 +758,6 @@ TEST(CutSheet, PdfIsOnePageWhenItFitsAndTilesWhenItDoesNot) {
                std::invalid_argument);
 }
 
-// Cairo and fontconfig keep fonts cached until the process ends; releasing
-// them at the end lets the leak checker see only what the sheets leak.
-class FontCachesReleased : public ::testing::Environment {
- public:
-  void TearDown() override {
-    cairo_debug_reset_static_data();
-    FcFini();
-  }
-};
-const auto* const kFontCachesReleased = ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
 
 }  // namespace
 }  // namespace kalven::fabrication

@@ -2,4 +2,4 @@
 # font cache at the end, so that the leak checker sees only the figures' own leaks.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-kalven_unit_test(figures_test SOURCES figures_test.cpp LIBS kalven_figures PkgConfig::FONTCONFIG)
+kalven_unit_test(figures_test SOURCES figures_test.cpp font_caches_released.cpp LIBS kalven_figures PkgConfig::FONTCONFIG)

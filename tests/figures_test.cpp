@@ -1,5 +1,4 @@
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -620,16 +619,6 @@ TEST(CanvasOnAFullDisk, FinishReportsTheWriteFailure) {
   }
 }
 
-// Cairo and fontconfig keep fonts cached until the process ends; releasing
-// them at the end lets the leak checker see only what the figures leak.
-class FontCachesReleased : public ::testing::Environment {
- public:
-  void TearDown() override {
-    cairo_debug_reset_static_data();
-    FcFini();
-  }
-};
-const auto* const kFontCachesReleased = ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
 
 }  // namespace
 }  // namespace kalven::figures

@@ -7,24 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "scripted_lines.h"
+
 namespace kalven::textio {
 namespace {
 
-// Lines typed in advance; the input ends after the last one.
-class ScriptedLines final : public LineSource {
- public:
-  explicit ScriptedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-  bool next_line(std::string& line) override {
-    if (next_ == lines_.size()) return false;
-    line = lines_[next_++];
-    return true;
-  }
-  size_t lines_taken() const { return next_; }
-
- private:
-  std::vector<std::string> lines_;
-  size_t next_ = 0;
-};
+using test_support::ScriptedLines;
 
 constexpr float kUnset = -7.0f;  // what a target held before the read
 
