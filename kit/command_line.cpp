@@ -51,7 +51,10 @@ void add_design_options(CLI::App& command, DesignOptions& options, bool required
                      "Feed waveguide: a standard designation (WR-90, WR90, WG16, R100) or WIDTHxHEIGHT with a "
                      "unit (0.9x0.4in, 22.86x10.16mm)")
       ->required(required);
-  command.add_option("--freq", options.frequency, "Frequency, with GHz or MHz (GHz without a unit): the design frequency of a design, the frequency to work at for a horn from a report or by its dimensions")
+  command.add_option("--freq", options.frequency,
+                     required ? "Design frequency, with GHz or MHz (GHz without a unit)"
+                              : "Frequency, with GHz or MHz (GHz without a unit): the design frequency of a design; "
+                                "for a horn from a report or by its dimensions, the frequency to work at")
       ->required(required);
   command.add_option("--gain", options.gain_db, "Gain goal, dB")->required(required);
   command.add_option("--se", options.se, "E-plane phase-error target, wavelengths")->capture_default_str();
