@@ -87,7 +87,7 @@ DesignedHorn design_from_options(const DesignOptions& options, const LengthUnit&
         "design_horn", [&] { return power_ratio_to_db_six_digits(designed.design.gain_ratio); });
   } catch (const MathDomainError& error) {
     throw CommandError(kImpossibleDesign, std::string("no horn reaches this goal (") + error.what() +
-                                              "): the gain goal may be too low for the phase-error targets");
+                                              "): the gain goal may be too low for the phase-error targets or the guide");
   }
   return designed;
 }
