@@ -1,5 +1,6 @@
 // Interrupts from the console while the program waits for an answer: the
-// run ends with the interrupt's line and status, and the report keeps every
+// run ends with the interrupt's line and status, everything shown before the
+// interrupt stays shown with the line after it, and the report keeps every
 // line written so far.
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "program_run.h"
 
@@ -22,17 +24,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program running in a fresh folder, with its input and output on pipes.
+// The program running in a fresh folder, with its input and output on pipes;
+// its standard error goes to the file .stderr, or into the output pipe when
+// `merged` (2>&1).
 class RunningProgram {
  public:
-  explicit RunningProgram(const fs::path& work) {
+  RunningProgram(const fs::path& work, bool merged) {
     int input[2];
     int output[2];
     if (pipe(input) != 0 || pipe(output) != 0) std::abort();
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(work.c_str()) != 0) _exit(120);
-      const int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = merged ? output[1] : open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(input[0], 0);
       dup2(output[1], 1);
       dup2(err, 2);
@@ -85,6 +89,14 @@ class RunningProgram {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  // Everything shown so far, and after the program's end everything it wrote.
+  const std::string& shown() const { return shown_; }
+  std::string shown_to_the_end() {
+    char bytes[4096];
+    for (ssize_t got; (got = read(from_program_, bytes, sizeof bytes)) > 0;) shown_.append(bytes, static_cast<size_t>(got));
+    return shown_;
+  }
+
  private:
   int occurrences(const std::string& text) const {
     int count = 0;
@@ -106,7 +118,7 @@ struct InterruptCase {
   int showing;             // ... when it is shown for this time
   const char* event;
   int status;
-  const char* expected_report;  // the session whose report this run must have written, if any
+  const char* session;  // the session whose output and report this run shows up to the interrupt, if any
 };
 
 const InterruptCase kCases[] = {
@@ -120,39 +132,50 @@ const InterruptCase kCases[] = {
      "window-CLOSE", 2, ""},
 };
 
-class Interrupt : public ::testing::TestWithParam<InterruptCase> {
+// Each case with standard error apart and merged into the output (2>&1).
+class Interrupt : public ::testing::TestWithParam<std::tuple<InterruptCase, bool>> {
  protected:
   TempFolder folder_;
 };
 
-TEST_P(Interrupt, EndsTheRunAndKeepsEveryReportLineWritten) {
-  const InterruptCase& c = GetParam();
+TEST_P(Interrupt, EndsTheRunAfterEverythingShownAndKeepsEveryReportLineWritten) {
+  const auto& [c, merged] = GetParam();
+  const std::string line = std::string("kalven: error (200): program aborting due to ") + c.event + " event\n";
   std::string report_before_interrupt;
+  std::string shown_before_interrupt;
+  std::string written;
   int status = -1;
   {
-    RunningProgram program(folder_.path());
+    RunningProgram program(folder_.path(), merged);
     program.type(c.answers);
     ASSERT_TRUE(program.wait_for_prompt(c.waiting_at, c.showing));
     report_before_interrupt = read_file(folder_.path() / "report.txt");
+    shown_before_interrupt = program.shown();
     status = program.interrupt(c.signal_number);
+    written = program.shown_to_the_end();
   }
   EXPECT_EQ(status, c.status);
-  EXPECT_EQ(read_file(folder_.path() / ".stderr"),
-            std::string("kalven: error (200): program aborting due to ") + c.event + " event\n");
+  // The interrupt line comes after everything shown before the interrupt, and nothing else follows.
+  EXPECT_EQ(written, merged ? shown_before_interrupt + line : shown_before_interrupt);
+  if (!merged) {
+    EXPECT_EQ(read_file(folder_.path() / ".stderr"), line);
+  }
   ASSERT_TRUE(fs::exists(folder_.path() / "report.txt"));
   const std::string report = read_file(folder_.path() / "report.txt");
   EXPECT_EQ(report, report_before_interrupt);
-  if (*c.expected_report != '\0') {
-    EXPECT_EQ(report, read_file(fs::path(KALVEN_SESSIONS_DIR) / c.expected_report / "report"));
+  if (*c.session != '\0') {
+    const fs::path session = fs::path(KALVEN_SESSIONS_DIR) / c.session;
+    EXPECT_EQ(shown_before_interrupt, read_file(session / "stdout").substr(0, shown_before_interrupt.size()));
+    EXPECT_EQ(report, read_file(session / "report"));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<InterruptCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupt, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<InterruptCase, bool>>& info) {
                            std::string name;
-                           for (const char* p = info.param.name; *p != '\0'; ++p)
+                           for (const char* p = std::get<0>(info.param).name; *p != '\0'; ++p)
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
+                           return name + (std::get<1>(info.param) ? "_merged" : "");
                          });
 
 }  // namespace
