@@ -1,7 +1,10 @@
 // Faults from outside: the input ending at any question, a report file that
-// cannot take another byte, a socket as the report. Each run ends with its defined message and status, and the
-// report keeps every whole line written before the fault.
+// cannot take another byte, a console that cannot, a socket as the report.
+// Each run ends with its defined message and status, and the report keeps
+// every whole line written before the fault.
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -83,6 +86,68 @@ TEST(ReportWrite, AFileThatCannotGrowKeepsWholeLinesAndEndsWithError38) {
   EXPECT_LE(report.size(), 1000u);
   EXPECT_EQ(report.substr(report.size() - 2), "\r\n") << "no line is left in part";
   EXPECT_TRUE(starts_with(whole_report, report));
+}
+
+// The console's file can take `room` more bytes; the report is a file or a
+// FIFO that the test reads. The run ends with error 38 on unit 6 where the
+// console filled up: it shows the first `room` bytes of the whole run's
+// output, and the report holds just what the run had written before the
+// console line that could not be shown (the report's table row comes before
+// the console's).
+struct ConsoleFullCase {
+  const char* session;
+  const char* fills_in;        // text of the console line in which the room runs out
+  const char* report_through;  // text of the last report line kept; nullptr: the report as before the run
+  bool report_is_fifo;
+};
+
+const ConsoleFullCase kConsoleFullCases[] = {
+    {"blank-name-asked-again", "UNIT 66?", nullptr, false},           // no report file is created
+    {"existing-report-cut-after-run", "Actual Gain", nullptr, false},  // the old report is not cut
+    {"sweep-101-points", "10.5000", "10.5000", false},
+    {"sweep-101-points", "10.5000", "10.5000", true},
+};
+
+TEST(ConsoleWrite, AConsoleThatFillsUpEndsTheRunWithError38WhereItFilled) {
+  constexpr long kFileSizeLimit = 1 << 20;
+  for (const ConsoleFullCase& c : kConsoleFullCases) {
+    SCOPED_TRACE(std::string(c.session) + (c.report_is_fifo ? ", report on a FIFO" : ""));
+    const fs::path session = kSessions / c.session;
+    const std::string whole_stdout = read_file(session / "stdout");
+    const long room = static_cast<long>(whole_stdout.find(c.fills_in)) + 2;
+    TempFolder folder;
+    const fs::path report = folder.path() / "report.txt";
+    if (fs::exists(session / "report.before")) fs::copy_file(session / "report.before", report);
+    int fifo = -1;
+    if (c.report_is_fifo) {
+      ASSERT_EQ(mkfifo(report.c_str(), 0644), 0);
+      fifo = open(report.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    ProgramRun limited;
+    limited.file_size_limit = kFileSizeLimit;
+    limited.stdout_offset = kFileSizeLimit - room;
+    const Outcome outcome = run_with_input(folder, read_file(session / "stdin"), limited);
+    EXPECT_EQ(outcome.status, 38);
+    EXPECT_EQ(outcome.err, "kalven: severe (38): error during write, unit 6, file CONOUT$\n");
+    EXPECT_EQ(outcome.out.substr(static_cast<size_t>(limited.stdout_offset)), whole_stdout.substr(0, room));
+
+    std::string kept;
+    if (c.report_is_fifo) {
+      char bytes[4096];
+      for (ssize_t got; (got = read(fifo, bytes, sizeof bytes)) > 0;) kept.append(bytes, static_cast<size_t>(got));
+      close(fifo);
+    } else if (fs::exists(report)) {
+      kept = read_file(report);
+    }
+    if (c.report_through == nullptr) {
+      EXPECT_EQ(fs::exists(report), fs::exists(session / "report.before"));
+      EXPECT_EQ(kept, read_file(session / "report.before"));
+    } else {
+      const std::string whole_report = read_file(session / "report");
+      const size_t line_end = whole_report.find("\r\n", whole_report.find(c.report_through)) + 2;
+      EXPECT_EQ(kept, whole_report.substr(0, line_end));
+    }
+  }
 }
 
 TEST(ReportOpen, ASocketIsNoDeviceAndEndsWithError42) {

@@ -35,6 +35,7 @@ TEST(RenderReal, RoundsTheExactBinaryValueWithTiesToEven) {
       {1234.5678f, 8, 3, "1234.568"},
       {0.0f, 9, 3, "    0.000"},
       {1000.0f, 6, 1, "1000.0"},      // exactly fills the field
+      {9999998976.0f, 20, 9, "9999998976.000000000"},  // 9765624 * 2^10 fills the widest field
       {106.88f, 7, 2, " 106.88"},
       {3.0e-30f, 6, 3, " 0.000"},     // far below the last place
       {1.0e-45f, 6, 1, "   0.0"},     // the smallest subnormal
@@ -67,6 +68,7 @@ TEST(RenderReal, FillsTheFieldWithAsterisksWhenTheValueDoesNotFit) {
       {-1234.5f, 6, 1, "******"},
       {9999.95f, 6, 1, "******"},  // rounds to 10000.0
       {10000.0f, 6, 1, "******"},
+      {1.0e10f, 20, 9, "********************"},  // 20 digits: more than the widest field holds
       {std::numeric_limits<float>::max(), 10, 4, "**********"},
       {-std::numeric_limits<float>::max(), 9, 3, "*********"},
   };

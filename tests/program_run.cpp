@@ -61,9 +61,11 @@ Outcome run_program(const ProgramRun& run) {
     } else {
       const fs::path out_path = run.stdout_to.empty() ? out_file : fs::path(run.stdout_to);
       const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (run.stdout_offset > 0) lseek(out, run.stdout_offset, SEEK_SET);
       dup2(out, STDOUT_FILENO);
       close(out);
     }
+    if (run.merged) dup2(STDOUT_FILENO, STDERR_FILENO);
     close(in);
     close(err);
     if (run.open_file_limit > 0) {

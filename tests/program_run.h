@@ -29,6 +29,8 @@ struct ProgramRun {
   std::filesystem::path folder{};   // the working folder
   std::filesystem::path input{};    // standard input comes from this file
   std::string stdout_to{};          // "" to capture, "closed", or a path such as /dev/full
+  long stdout_offset = 0;           // a captured standard output starts this far into its file
+  bool merged = false;              // standard error goes where standard output goes (2>&1)
   std::vector<std::string> arguments{};
   int open_file_limit = 0;          // RLIMIT_NOFILE for the program; 0 leaves it
   long file_size_limit = 0;         // RLIMIT_FSIZE in bytes; 0 leaves it

@@ -7,6 +7,8 @@
 //                   case whose stdin to use and whose report to expect unless
 //                   the case has a report of its own
 //   stdout, stderr  the expected streams, byte for byte
+//   merged          optional: standard error goes into standard output (2>&1),
+//                   so stdout holds both streams in the order they were written
 //   status          the expected exit status
 //   report          optional: the expected bytes of report.txt after the run;
 //                   without it, report.txt must hold what report.before holds,
@@ -79,6 +81,7 @@ TEST_P(Session, MatchesItsExpectedStreamsStatusAndReport) {
       GTEST_SKIP() << "files cannot be made immutable here";
   }
   if (fs::exists(dir / "stdout-to")) run.stdout_to = lines_of(read_file(dir / "stdout-to")).at(0);
+  run.merged = fs::exists(dir / "merged");
   if (fs::exists(dir / "args")) run.arguments = lines_of(read_file(dir / "args"));
 
   const kalven::program_test::Outcome outcome = kalven::program_test::run_program(run);

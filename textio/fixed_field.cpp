@@ -1,6 +1,7 @@
 #include "textio/fixed_field.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace kalven::textio {
 namespace {
@@ -37,6 +38,15 @@ bool scaled_magnitude(float x, int32_t decimals, Uint128& scaled) {
   return true;
 }
 
+// 10^(kMaxRealWidth - 1): a rounded value this large has more digits than
+// any supported field holds beside its decimal point.
+constexpr uint64_t kTooManyDigits = [] {
+  static_assert(kMaxRealWidth <= 20, "10^(width - 1) must fit in 64 bits");
+  uint64_t power = 1;
+  for (int32_t i = 1; i < kMaxRealWidth; ++i) power *= 10;
+  return power;
+}();
+
 std::string asterisks(int32_t width) { return std::string(static_cast<size_t>(width), '*'); }
 
 // " NaN", " Infinity" or " -Infinity", padded with blanks on the right.
@@ -55,15 +65,18 @@ std::string render_real(float x, int32_t width, int32_t decimals) {
   Uint128 scaled = 0;
   if (!scaled_magnitude(x, decimals, scaled)) return asterisks(width);
 
+  if (scaled >= kTooManyDigits) return asterisks(width);
   const bool rounds_to_zero = scaled == 0;
 
-  // Digits of the rounded value, least significant first, at least d + 1 of them.
-  char digits[48];
+  // Digits of the rounded value, least significant first, at least d + 1 of
+  // them, in 64-bit arithmetic (far faster than 128-bit division).
+  char digits[kMaxRealWidth];
   int32_t count = 0;
+  auto rest = static_cast<uint64_t>(scaled);
   do {
-    digits[count++] = static_cast<char>('0' + static_cast<int>(scaled % 10));
-    scaled /= 10;
-  } while (scaled != 0 || count <= decimals);
+    digits[count++] = static_cast<char>('0' + static_cast<int>(rest % 10));
+    rest /= 10;
+  } while (rest != 0 || count <= decimals);
 
   const bool minus = std::signbit(x) && !rounds_to_zero;
   int32_t integer_digits = count - decimals;
@@ -74,11 +87,12 @@ std::string render_real(float x, int32_t width, int32_t decimals) {
   const int32_t length = (minus ? 1 : 0) + integer_digits + 1 + decimals;
   if (length > width) return asterisks(width);
 
-  std::string field(static_cast<size_t>(width - length), ' ');
-  if (minus) field += '-';
-  for (int32_t i = decimals + integer_digits - 1; i >= decimals; --i) field += digits[i];
-  field += '.';
-  for (int32_t i = decimals - 1; i >= 0; --i) field += digits[i];
+  std::string field(static_cast<size_t>(width), ' ');
+  size_t at = static_cast<size_t>(width - length);
+  if (minus) field[at++] = '-';
+  for (int32_t i = decimals + integer_digits - 1; i >= decimals; --i) field[at++] = digits[i];
+  field[at++] = '.';
+  for (int32_t i = decimals - 1; i >= 0; --i) field[at++] = digits[i];
   return field;
 }
 

@@ -1,19 +1,22 @@
-// The console's interrupt signals: Ctrl-C (SIGINT), Ctrl-Break (SIGQUIT) and
-// the closing of the console window (SIGHUP).
+// The console's interrupts: Ctrl-C (SIGINT), Ctrl-Break (SIGQUIT) and the
+// closing of the console window (SIGHUP). Their handler ends the run at once,
+// except while a record is being written, when the interrupt waits for the
+// record's end, and once the run is ending, when it is ignored: the run ends
+// one way only.
 #pragma once
-
-#include <signal.h>
 
 namespace kalven::textio {
 
-// The set of interrupt signals.
-sigset_t interrupt_signals();
+// A record begins: an interrupt that arrives now waits for its end.
+void begin_record();
+// A record ends: when no other record is open, an interrupt that waited is
+// carried out now (unless the run is ending).
+void end_record();
 
-// Holds the interrupt signals until a new run begins: the run is ending.
-void hold_interrupts_for_good();
-bool interrupts_held_for_good();
+// The run is ending: interrupts are ignored until a new run begins.
+void ignore_interrupts();
 
-// Lets interrupts in again: a new run begins.
-void release_interrupts();
+// A new run begins: interrupts end it again.
+void accept_interrupts();
 
 }  // namespace kalven::textio

@@ -36,7 +36,9 @@ int above_standard_streams(int fd) {
   return moved;
 }
 
-int open_file(const std::string& path, int flags) {
+// Opens `path`, or -1 with errno set; `regular_file` tells whether it is a
+// regular file.
+int open_file(const std::string& path, int flags, bool& regular_file) {
   int fd = -1;
   do {
     fd = ::open(path.c_str(), flags | kOpenFlags, kNewFileMode);
@@ -48,19 +50,8 @@ int open_file(const std::string& path, int flags) {
     errno = EISDIR;
     return -1;
   }
+  regular_file = S_ISREG(status.st_mode);
   return above_standard_streams(fd);
-}
-
-
-off_t current_position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
-
-// Cuts a regular file at `position`; other files (devices, pipes) have
-// nothing after it.
-bool cut_at(int fd, off_t position) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return false;
-  if (!S_ISREG(status.st_mode)) return true;
-  return position >= 0 && ::ftruncate(fd, position) == 0;
 }
 
 [[noreturn]] void open_failed(const std::string& name, int system_error) {
@@ -106,21 +97,21 @@ OpenOutcome open_report_path(const std::string& path) {
     outcome.system_error = EINVAL;  // no file name holds a NUL character
     return outcome;
   }
-  if ((outcome.fd = open_file(path, O_RDWR | O_CREAT)) >= 0) {
+  if ((outcome.fd = open_file(path, O_RDWR | O_CREAT, outcome.regular_file)) >= 0) {
     outcome.access = OpenOutcome::Access::read_write;
     return outcome;
   }
   outcome.system_error = errno;
-  if ((outcome.fd = open_file(path, O_RDONLY)) >= 0) {
+  if ((outcome.fd = open_file(path, O_RDONLY, outcome.regular_file)) >= 0) {
     outcome.access = OpenOutcome::Access::read_only;
-  } else if ((outcome.fd = open_file(path, O_WRONLY | O_CREAT)) >= 0) {
+  } else if ((outcome.fd = open_file(path, O_WRONLY | O_CREAT, outcome.regular_file)) >= 0) {
     outcome.access = OpenOutcome::Access::write_only;
   }
   return outcome;
 }
 
-ReportFile::ReportFile(std::span<const char* const> arguments)
-    : unused_arguments_(arguments.begin(), arguments.end()) {}
+ReportFile::ReportFile(ConsoleOutput& console, std::span<const char* const> arguments)
+    : console_(console), unused_arguments_(arguments.begin(), arguments.end()) {}
 
 std::string ReportFile::report_name(std::string_view typed_name, Console& console) {
   std::string name(trim_blanks(typed_name));
@@ -135,25 +126,49 @@ std::string ReportFile::report_name(std::string_view typed_name, Console& consol
 
 void ReportFile::open(std::string_view typed_name, Console& console) {
   name_ = report_name(typed_name, console);
+  console_.send_unsent();  // a file that opening creates cannot be taken back
   const OpenOutcome outcome = open_report_path(name_);
   if (outcome.access == OpenOutcome::Access::failed) open_failed(name_, outcome.system_error);
   fd_ = outcome.fd;
   read_only_ = outcome.access == OpenOutcome::Access::read_only;
+  regular_file_ = outcome.regular_file;
 }
 
 void ReportFile::send_record(std::string_view record, bool /*left_open: report layouts never leave a line open*/) {
   if (read_only_) fatal(FatalError::write_to_read_only, kReportUnit, name_);
   InterruptGuard guard;
-  std::string bytes(record);
-  bytes += "\r\n";
-  const off_t line_start = current_position(fd_);
-  if (!write_all(fd_, bytes)) {
-    cut_at(fd_, line_start);  // a line written in part is taken back: the file keeps whole lines
+  // The run's first line cuts the file, and a file that cannot be cut cannot
+  // take a line back: the console's collected output goes before such a
+  // line. Any other line may go ahead of it, noted so that it can be taken
+  // back.
+  if (!cut_done_ || !regular_file_) {
+    console_.send_unsent();
+  } else if (console_.bytes_taken() > console_.bytes_shown()) {
+    if (!lines_ahead_.empty() && lines_ahead_.back().console_bytes_taken <= console_.bytes_shown())
+      lines_ahead_.clear();  // all of them are behind output that has been shown
+    lines_ahead_.push_back({console_.bytes_taken(), position_});
+  }
+  line_ = record;
+  line_ += "\r\n";
+  const size_t written = write_out(fd_, line_);
+  if (written < line_.size()) {
+    // A line written in part is taken back: the file keeps whole lines.
+    if (regular_file_) ::ftruncate(fd_, position_);
     fatal(FatalError::write_failed, kReportUnit, name_);
   }
+  position_ += static_cast<off_t>(written);
   if (!cut_done_) {
-    if (!cut_at(fd_, current_position(fd_))) fatal(FatalError::write_failed, kReportUnit, name_);
+    if (regular_file_ && ::ftruncate(fd_, position_) != 0) fatal(FatalError::write_failed, kReportUnit, name_);
     cut_done_ = true;
+  }
+}
+
+void ReportFile::take_back_lines_after(uint64_t console_bytes_shown) {
+  for (const LineAhead& line : lines_ahead_) {
+    if (line.console_bytes_taken > console_bytes_shown) {
+      ::ftruncate(fd_, line.line_start);  // the run is ending with the console's failure: nothing more to report
+      return;
+    }
   }
 }
 

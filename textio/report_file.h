@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <span>
@@ -22,7 +23,8 @@ struct OpenOutcome {
   enum class Access { read_write, read_only, write_only, failed };
   Access access = Access::failed;
   int fd = -1;
-  int system_error = 0;  // errno of the read-write attempt when all attempts failed
+  bool regular_file = false;  // a file that can be cut, unlike a device or a FIFO
+  int system_error = 0;       // errno of the read-write attempt when all attempts failed
 };
 
 // Opens `path` for reading and writing (created when absent, never shortened
@@ -51,11 +53,19 @@ class Report : public RecordSink {
   ~Report() = default;
 };
 
+// The report of a run. Its lines are written at once, one write each, while
+// the console's output may still be collected: a line that goes ahead of
+// console output not yet shown is taken back if that output cannot be shown,
+// so that the report holds what it would hold had every console record been
+// written at once. Where a line cannot be taken back (the run's first line,
+// which cuts the file, and every line of a file that cannot be cut), the
+// console's collected output is sent first, as it is before the file opens.
 class ReportFile final : public Report {
  public:
+  // `console` is the output whose records come before this report's lines;
   // `arguments` are the command-line arguments that a blank report name may
   // take, in order.
-  explicit ReportFile(std::span<const char* const> arguments = {});
+  explicit ReportFile(ConsoleOutput& console, std::span<const char* const> arguments = {});
   ~ReportFile() { close(); }
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
@@ -68,6 +78,10 @@ class ReportFile final : public Report {
   // Writes one record. The first record of the run cuts the file after it.
   void send_record(std::string_view record, bool left_open) override;
 
+  // The console could show only its first `console_bytes_shown` bytes: takes
+  // back the lines written after the console record that failed.
+  void take_back_lines_after(uint64_t console_bytes_shown);
+
   // Closes the file. Safe inside a signal handler.
   void close();
 
@@ -76,13 +90,25 @@ class ReportFile final : public Report {
  private:
   std::string report_name(std::string_view typed_name, Console& console);
 
+  // Where a line written ahead of the console's unsent output starts, and how
+  // many console bytes had been taken when it was written.
+  struct LineAhead {
+    uint64_t console_bytes_taken;
+    off_t line_start;
+  };
+
+  ConsoleOutput& console_;
   std::vector<std::string> unused_arguments_;
   size_t next_argument_ = 0;
   std::string name_;
   // The descriptor; read by close(), which may run inside a signal handler.
   volatile sig_atomic_t fd_ = -1;
   bool read_only_ = false;
+  bool regular_file_ = false;
   bool cut_done_ = false;
+  off_t position_ = 0;  // where the next line goes: the file is written from its start, in order
+  std::string line_;    // the line being written, record and CR LF
+  std::vector<LineAhead> lines_ahead_;
 };
 
 }  // namespace kalven::textio

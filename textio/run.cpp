@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <string>
 
 #include "textio/interrupts.h"
@@ -132,13 +133,36 @@ Run* volatile live_run = nullptr;
 // The interrupt lines, composed before any interrupt can arrive.
 std::array<std::string, kInterrupts.size()> interrupt_lines;
 
+// The state the handler reads. Only the program changes the record count;
+// the handler only notes a waiting interrupt, and only while a record is
+// open. A run's end sets `ignoring` before anything else.
+volatile sig_atomic_t open_records = 0;       // records being written
+volatile sig_atomic_t waiting_interrupt = 0;  // 1 + the index in kInterrupts of one that waits, or 0
+volatile sig_atomic_t ignoring = 1;           // no run has begun, or the run is ending
+
+// Ends the process on interrupt kInterrupts[index]. Async-signal-safe; runs
+// inside the handler, or at the end of the record the interrupt waited for.
+[[noreturn]] void end_by_interrupt(size_t index) {
+  ignoring = 1;
+  if (Run* run = live_run) run->close_on_interrupt(interrupt_lines[index]);
+  ::_exit(kInterrupts[index].status);
+}
+
 void on_interrupt(int signal_number) {
+  if (ignoring) return;
   for (size_t i = 0; i < kInterrupts.size(); ++i) {
     if (kInterrupts[i].signal_number != signal_number) continue;
-    write_error_stream(interrupt_lines[i]);
-    if (Run* run = live_run) run->close_destinations();
-    ::_exit(kInterrupts[i].status);
+    if (open_records == 0) end_by_interrupt(i);
+    if (waiting_interrupt == 0) waiting_interrupt = static_cast<sig_atomic_t>(i + 1);  // the first one waits
+    return;
   }
+}
+
+sigset_t interrupt_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const Interrupt& interrupt : kInterrupts) sigaddset(&signals, interrupt.signal_number);
+  return signals;
 }
 
 // Ctrl-C, Ctrl-Break and the closing of the console window end the run with
@@ -159,42 +183,42 @@ void install_interrupt_handlers() {
   sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-// Whether interrupts are held until the next run begins; set only while
-// they are blocked, so no handler reads it while it changes.
-volatile sig_atomic_t held_for_good = 0;
-
 }  // namespace
 
-sigset_t interrupt_signals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (const Interrupt& interrupt : kInterrupts) sigaddset(&signals, interrupt.signal_number);
-  return signals;
+void begin_record() {
+  open_records = open_records + 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the record's work stays after this
 }
 
-void hold_interrupts_for_good() {
-  const sigset_t signals = interrupt_signals();
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-  held_for_good = 1;
+void end_record() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // ... and before this
+  open_records = open_records - 1;
+  if (open_records == 0 && waiting_interrupt != 0 && !ignoring)
+    end_by_interrupt(static_cast<size_t>(waiting_interrupt - 1));
 }
 
-bool interrupts_held_for_good() { return held_for_good != 0; }
+void ignore_interrupts() { ignoring = 1; }
 
-void release_interrupts() {
-  held_for_good = 0;
+void accept_interrupts() {
+  waiting_interrupt = 0;
+  ignoring = 0;
+  // The interrupts may have been blocked by the process that started this one.
   const sigset_t signals = interrupt_signals();
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 Run::Run(std::span<const char* const> report_name_arguments, int input_fd, int output_fd)
-    : output_(output_fd), input_(output_, input_fd), console_{output_, input_}, report_(report_name_arguments) {
+    : output_(output_fd),
+      input_(output_, input_fd),
+      console_{output_, input_},
+      report_(output_, report_name_arguments) {
   live_run = this;
   install_interrupt_handlers();
-  release_interrupts();
+  accept_interrupts();
 }
 
 Run::~Run() {
-  hold_interrupts_for_good();
+  ignore_interrupts();
   live_run = nullptr;
 }
 
@@ -203,19 +227,28 @@ void Run::close_destinations() {
   report_.close();
 }
 
+void Run::close_on_interrupt(std::string_view line) {
+  output_.try_send_unsent();  // a failure cannot be reported any more: the interrupt ends the run
+  write_error_stream(line);
+  close_destinations();
+}
+
 int Run::carry_out(const RunEnd& end) {
-  hold_interrupts_for_good();
+  ignore_interrupts();
+  try {
+    if constexpr (kProfile == Profile::primary) {
+      static constexpr LayoutItem kStopLine[] = {lit(" Stop - Program terminated.")};
+      if (end.kind == RunEnd::Kind::stop) write_console(console_, kStopLine);
+    }
+    output_.send_unsent();
+  } catch (const RunEnded& failed_write) {
+    return carry_out(failed_write.end());  // the console's output could not be shown: that error ends the run
+  }
+  // Report lines written after a console record that could not be shown go.
+  if (end.kind == RunEnd::Kind::fatal && end.unit == kConsoleOutputUnit) report_.take_back_lines_after(output_.bytes_shown());
   int status = kStopStatus;
   switch (end.kind) {
     case RunEnd::Kind::stop:
-      if constexpr (kProfile == Profile::primary) {
-        static constexpr LayoutItem kStopLine[] = {lit(" Stop - Program terminated.")};
-        try {
-          write_console(console_, kStopLine);
-        } catch (const RunEnded& failed_write) {
-          return carry_out(failed_write.end());  // the stop line could not be shown: that error ends the run
-        }
-      }
       break;
     case RunEnd::Kind::fatal:
       write_error_stream(fatal_message(end));

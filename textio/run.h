@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <span>
+#include <string_view>
 
 #include "textio/console.h"
 #include "textio/report_file.h"
@@ -27,17 +28,23 @@ class Run {
   Console& console() { return console_; }
   ReportFile& report() { return report_; }
 
-  // Carries out the end of the run: writes its lines (the stop line on the
-  // console, a fatal or math-error message on standard error), closes the
-  // console and the report with every line written so far, and returns the
-  // exit status.
+  // Carries out the end of the run: sends the console output collected so
+  // far (when it cannot be sent, that failure ends the run instead), writes
+  // the end's lines (the stop line on the console, a fatal or math-error
+  // message on standard error), closes the console and the report with
+  // every line written so far, and returns the exit status.
   int carry_out(const RunEnd& end);
 
+  // Ends the run on an interrupt: the console output collected so far, then
+  // `line` on standard error, then the console's waiting line end; the report
+  // is closed. Safe inside a signal handler.
+  void close_on_interrupt(std::string_view line);
+
+ private:
   // Closes the console (ending a line that waits for its end) and the report
   // file. Safe inside a signal handler.
   void close_destinations();
 
- private:
   ConsoleOutput output_;
   ConsoleInput input_;
   Console console_;

@@ -1,7 +1,5 @@
 #include "textio/run_end.h"
 
-#include <signal.h>
-
 #include "textio/interrupts.h"
 #include "textio/profile.h"
 
@@ -10,7 +8,7 @@ namespace {
 
 // From here on the run ends one way only: no interrupt can start a second end.
 [[noreturn]] void end_with(RunEnd end) {
-  hold_interrupts_for_good();
+  ignore_interrupts();
   throw RunEnded(std::move(end));
 }
 
@@ -40,13 +38,8 @@ void math_error(const MathError& error) {
   end_with(std::move(end));
 }
 
-InterruptGuard::InterruptGuard() {
-  const sigset_t signals = interrupt_signals();
-  sigprocmask(SIG_BLOCK, &signals, &saved_mask_);
-}
+InterruptGuard::InterruptGuard() { begin_record(); }
 
-InterruptGuard::~InterruptGuard() {
-  if (!interrupts_held_for_good()) sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
-}
+InterruptGuard::~InterruptGuard() { end_record(); }
 
 }  // namespace kalven::textio

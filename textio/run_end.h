@@ -4,11 +4,11 @@
 // Below main nothing ends the process: a stop, a fatal error or a math error
 // is thrown as RunEnded and travels up to main, where Run::carry_out writes
 // its lines and gives the exit status. Interrupts are the one exception:
-// their handler, async-signal-safe, ends the process itself. This is the one
-// place that knows the messages and exit statuses.
+// their handler, async-signal-safe, ends the process itself, at once or,
+// when the interrupt arrives while a record is being written, at the end of
+// that record. This is the one place that knows the messages and exit
+// statuses.
 #pragma once
-
-#include <signal.h>
 
 #include <cstdint>
 #include <exception>
@@ -88,16 +88,14 @@ class RunEnded final : public std::exception {
 void math_error(const MathError& error);
 
 // Keeps an interrupt from landing in the middle of a record: while a guard
-// lives, the interrupt signals wait. Once the run is ending they stay held.
+// lives, an interrupt waits, and it is carried out when the last guard ends.
+// Once the run is ending, interrupts are ignored.
 class InterruptGuard {
  public:
   InterruptGuard();
   ~InterruptGuard();
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  sigset_t saved_mask_;
 };
 
 }  // namespace kalven::textio

@@ -4,22 +4,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <string_view>
 
 namespace kalven::textio {
 
-// Writes all bytes, going on after short writes and interrupted calls; false
-// when a write fails. Safe inside a signal handler.
-inline bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
+// Writes the bytes, going on after short writes and interrupted calls, and
+// returns how many were written: fewer than all when a write fails. Safe
+// inside a signal handler.
+inline size_t write_out(int fd, std::string_view bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t step = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (step < 0) {
       if (errno == EINTR) continue;
-      return false;
+      break;
     }
-    bytes.remove_prefix(static_cast<size_t>(written));
+    written += static_cast<size_t>(step);
   }
-  return true;
+  return written;
 }
+
+// Writes all bytes; false when a write fails. Safe inside a signal handler.
+inline bool write_all(int fd, std::string_view bytes) { return write_out(fd, bytes) == bytes.size(); }
 
 }  // namespace kalven::textio
