@@ -1,6 +1,7 @@
 #include "kit/quantity.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
