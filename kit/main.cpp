@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "figures/font_caches.h"
 #include "kit/command_line.h"
 #include "kit/subcommands.h"
 
@@ -13,9 +14,7 @@ constexpr const char* kExitStatuses =
     "Exit status: 0 success, 2 bad flags or values, 3 no horn or response (a math error), "
     "4 a file that cannot be read or written, 5 the horn cannot work (below the guide's TE-10 cutoff).";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   CLI::App app("kalven-kit: design, sweep, analyse, plot and build pyramidal horns fed by a rectangular waveguide (TE-10)",
                "kalven-kit");
   app.require_subcommand(1);
@@ -40,4 +39,12 @@ int main(int argc, char** argv) {
     return error.status;
   }
   return kalven::kit::kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = run(argc, argv);
+  kalven::figures::release_font_caches();  // the figures are drawn: a leak checker sees only real leaks
+  return status;
 }

@@ -4,12 +4,8 @@
 find_program(KALVEN_ADMESH admesh REQUIRED)
 find_program(KALVEN_OPENSCAD openscad REQUIRED)
 find_program(KALVEN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-# Fontconfig is linked to release its font cache at the end, so that the leak
-# checker sees only the fabrication library's own leaks.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 kalven_unit_test(fabrication_test SOURCES fabrication_test.cpp font_caches_released.cpp
-  LIBS kalven_fabrication PkgConfig::DXFLIB PkgConfig::FONTCONFIG)
+  LIBS kalven_fabrication PkgConfig::DXFLIB)
 target_compile_definitions(fabrication_test PRIVATE
   KALVEN_ADMESH="${KALVEN_ADMESH}"
   KALVEN_OPENSCAD="${KALVEN_OPENSCAD}"

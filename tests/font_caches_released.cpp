@@ -1,18 +1,15 @@
-// Linked into the tests that draw text with cairo. Cairo and fontconfig keep
-// fonts cached until the process ends; releasing them after the last test
-// lets the leak checker see only what the drawing code itself leaks.
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
+// Linked into the tests that draw text with cairo: the font caches are
+// released after the last test, so that the leak checker sees only what the
+// drawing code itself leaks.
 #include <gtest/gtest.h>
+
+#include "figures/font_caches.h"
 
 namespace {
 
 class FontCachesReleased : public ::testing::Environment {
  public:
-  void TearDown() override {
-    cairo_debug_reset_static_data();
-    FcFini();
-  }
+  void TearDown() override { kalven::figures::release_font_caches(); }
 };
 
 const auto* const kFontCachesReleased = ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
