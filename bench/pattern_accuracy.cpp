@@ -67,7 +67,7 @@ struct Design {
     const float lambda = wavelength_inches(kFrequencyGhz);
     const float a = width_wavelengths * lambda;
     const float b = height_wavelengths * lambda;
-    return {a, b, b * b / (8.0f * lambda * s), a * a / (8.0f * lambda * t)};
+    return {a, b, b * b / (kPhaseErrorDenominator * lambda * s), a * a / (kPhaseErrorDenominator * lambda * t)};
   }
 };
 
@@ -94,8 +94,6 @@ float width_at_beam_point(float beam_point, float lambda, float aperture) {
 }
 
 // Edge phase error, wavelengths, of an aperture and radius (inches): aperture^2 / (8 lambda radius).
-float phase_error_of(float aperture, float lambda, float radius) { return aperture * aperture / (8.0f * lambda * radius); }
-
 struct Comparisons {
   std::vector<Comparison> compared;
   int32_t left_out = 0;  // a level not reached within 90 degrees, or a tabulated sine above 1
@@ -119,7 +117,7 @@ Comparisons compare_grid() {
       const Beamwidths table = horn_beamwidths(kFrequencyGhz, horn);
       const PatternBeamwidths plain = pattern_beamwidths(kFrequencyGhz, horn, PatternPlane::e, {false});
       const PatternBeamwidths oblique = pattern_beamwidths(kFrequencyGhz, horn, PatternPlane::e, {true});
-      const BeamPoints points = e_plane_beam_points(phase_error_of(horn.height, lambda, horn.e_radius));
+      const BeamPoints points = e_plane_beam_points(edge_phase_error(horn.height, lambda, horn.e_radius));
       c.add(Width::e_3db, design, plain.at_3db_deg, table.e_3db);
       c.add(Width::e_10db_aperture, design, plain.at_10db_deg, width_at_beam_point(points.at_10db, lambda, horn.height));
       c.add(Width::e_10db, design, oblique.at_10db_deg, table.e_10db);
@@ -132,7 +130,7 @@ Comparisons compare_grid() {
       const Beamwidths table = horn_beamwidths(kFrequencyGhz, horn);
       const PatternBeamwidths plain = pattern_beamwidths(kFrequencyGhz, horn, PatternPlane::h, {false});
       const PatternBeamwidths oblique = pattern_beamwidths(kFrequencyGhz, horn, PatternPlane::h, {true});
-      const BeamPoints points = h_plane_beam_points(phase_error_of(horn.width, lambda, horn.h_radius));
+      const BeamPoints points = h_plane_beam_points(edge_phase_error(horn.width, lambda, horn.h_radius));
       c.add(Width::h_3db, design, plain.at_3db_deg, table.h_3db);
       c.add(Width::h_10db_aperture, design, plain.at_10db_deg, width_at_beam_point(points.at_10db, lambda, horn.width));
       c.add(Width::h_10db, design, oblique.at_10db_deg, table.h_10db);
