@@ -88,8 +88,9 @@ void write_response_row(RecordSink& console, RecordSink& report, const ResponseR
   const std::initializer_list<FieldValue> values = {
       row.frequency_ghz, row.gain_db, row.e_3db, row.h_3db, row.e_10db, row.h_10db,
       in_unit(row.e_phase_centre, unit), in_unit(row.h_phase_centre, unit)};
-  write_layout(report, kRow, values);
-  write_layout(console, kRow, values);
+  // One record, rendered once: to the report first, then to the console.
+  RecordTee report_then_console(report, console);
+  write_layout(report_then_console, kRow, values);
 }
 
 void write_closing_question(RecordSink& console) { write_layout(console, kClosingQuestion); }

@@ -52,6 +52,21 @@ class RecordSink {
   ~RecordSink() = default;
 };
 
+// Sends every record to two sinks in turn, the first then the second: a
+// layout rendered once for two destinations.
+class RecordTee final : public RecordSink {
+ public:
+  RecordTee(RecordSink& first, RecordSink& second) : first_(first), second_(second) {}
+  void send_record(std::string_view record, bool left_open) override {
+    first_.send_record(record, left_open);
+    second_.send_record(record, left_open);
+  }
+
+ private:
+  RecordSink& first_;
+  RecordSink& second_;
+};
+
 // Processes the whole layout once, consuming values from the left, and sends
 // its records to the sink. Processing stops at a field with no value left;
 // items after the last field are still processed.
