@@ -25,6 +25,9 @@ struct HornDimensions {
   double guide_width_mm;      // a, the guide's inside broad side
   double guide_height_mm;     // b, the guide's inside narrow side
   double axial_length_mm;     // L, throat plane to aperture plane along the axis
+  // A straight section of the guide's inside size a x b between the flange
+  // and the throat plane, mm (0: the flare starts at the flange).
+  double throat_section_mm = 0.0;
 };
 
 // Throws std::invalid_argument unless every size is finite, the guide is
