@@ -22,7 +22,7 @@ Json guide_json(const Guide& guide, const LengthUnit& unit) {
   return json;
 }
 
-SourcedHorn from_report(const std::string& path, const LengthUnit& unit) {
+SourcedHorn from_report(const std::string& path, const std::string& frequency, const LengthUnit& unit) {
   std::ifstream file(path);
   if (!file) throw CommandError(kFileError, "cannot read '" + path + "'");
   const Parsed<ReportedHorn> parsed = read_report(file, path);
@@ -33,11 +33,16 @@ SourcedHorn from_report(const std::string& path, const LengthUnit& unit) {
   horn.inputs["guide"] = guide_json(horn.guide, unit);
   horn.inputs["frequency_GHz"] = exact(reported.frequency_ghz);
   horn.inputs["gain_goal_dB"] = exact(reported.gain_goal_db);
+  if (!frequency.empty()) {
+    horn.frequency_ghz = value_or_usage_error(parse_frequency_ghz(frequency), "--freq");
+    horn.inputs["working_frequency_GHz"] = exact(*horn.frequency_ghz);
+  }
   return horn;
 }
 
 // The horn of the dimensions: the slant radii as given, or fitted to the axial length.
-SourcedHorn from_dimensions(const DimensionOptions& dimensions, const Guide& guide, const LengthUnit& unit) {
+SourcedHorn from_dimensions(const DimensionOptions& dimensions, const std::string& frequency, const Guide& guide,
+                            const LengthUnit& unit) {
   const Size aperture = value_or_usage_error(parse_size_inches(dimensions.aperture, unit), "--aperture");
   const Size& throat = guide.size;
   HornDesign design{};
@@ -63,6 +68,10 @@ SourcedHorn from_dimensions(const DimensionOptions& dimensions, const Guide& gui
   SourcedHorn horn{design, guide, std::nullopt, std::nullopt, {}};
   horn.inputs["aperture"] = size_json(aperture, unit);
   horn.inputs["guide"] = guide_json(guide, unit);
+  if (!frequency.empty()) {
+    horn.frequency_ghz = value_or_usage_error(parse_frequency_ghz(frequency), "--freq");
+    horn.inputs["frequency_GHz"] = exact(*horn.frequency_ghz);
+  }
   return horn;
 }
 
@@ -82,17 +91,27 @@ void add_horn_source_options(CLI::App& command, HornSourceOptions& options) {
   aperture->excludes("--gain")->excludes(report);
   CLI::Option* length = command.add_option("--length", options.dimensions.length,
                                             "Axial length, throat to aperture; both slant radii are fitted to it");
-  command.add_option("--h-radius", options.dimensions.h_radius, "H-plane slant radius lH")->excludes(length);
-  command.add_option("--e-radius", options.dimensions.e_radius, "E-plane slant radius lE")->excludes(length);
+  CLI::Option* h_radius =
+      command.add_option("--h-radius", options.dimensions.h_radius, "H-plane slant radius lH")->excludes(length);
+  CLI::Option* e_radius =
+      command.add_option("--e-radius", options.dimensions.e_radius, "E-plane slant radius lE")->excludes(length);
+  // What cannot apply to the horn's source is refused, not ignored: a
+  // design's flare is its own, a report's or a typed horn's is not designed.
+  for (CLI::Option* flare : {length, h_radius, e_radius}) flare->excludes("--gain")->excludes(report);
+  for (const char* design_only : {"--se", "--sh", "--fix"}) {
+    report->excludes(design_only);
+    aperture->excludes(design_only);
+  }
 }
 
 SourcedHorn resolve_horn(const HornSourceOptions& options, const LengthUnit& unit) {
-  if (!options.report_path.empty()) return from_report(options.report_path, unit);
+  if (!options.report_path.empty()) return from_report(options.report_path, options.design.frequency, unit);
   if (options.design.guide.empty())
     throw CommandError(kUsageError, "give the horn by --guide, --freq and --gain (a design), by --from-report, or "
                                     "by --aperture and --guide with --length or the slant radii");
   const Guide guide = resolve_guide(options.design.guide, unit);
-  if (!options.dimensions.aperture.empty()) return from_dimensions(options.dimensions, guide, unit);
+  if (!options.dimensions.aperture.empty())
+    return from_dimensions(options.dimensions, options.design.frequency, guide, unit);
   if (options.design.frequency.empty() || options.design.gain_db.empty())
     throw CommandError(kUsageError, "a design needs --guide, --freq and --gain");
   const DesignedHorn designed = design_from_options(options.design, unit);
@@ -100,18 +119,17 @@ SourcedHorn resolve_horn(const HornSourceOptions& options, const LengthUnit& uni
           design_inputs(designed, unit)};
 }
 
-float working_frequency(const std::string& frequency_option, const SourcedHorn& horn) {
-  if (!frequency_option.empty()) return value_or_usage_error(parse_frequency_ghz(frequency_option), "--freq");
-  if (horn.design_frequency_ghz) return *horn.design_frequency_ghz;
+float working_frequency(const SourcedHorn& horn) {
+  if (horn.frequency_ghz) return *horn.frequency_ghz;
   throw CommandError(kUsageError, "give the frequency by --freq");
 }
 
-float gain_reached_db(float frequency_ghz, const Horn& horn) {
+Parsed<float> gain_reached_db(float frequency_ghz, const Horn& horn) {
   try {
     return throwing_math_errors("horn_gain",
                                 [&] { return power_ratio_to_db_six_digits(horn_gain(frequency_ghz, horn)); });
   } catch (const MathDomainError& error) {
-    throw CommandError(kImpossibleDesign, std::string("the horn has no gain: ") + error.what());
+    return error.what();
   }
 }
 

@@ -24,7 +24,8 @@ void add_sweep_command(CLI::App& app) {
   command->callback([options] {
     const LengthUnit unit = options->output.unit();
     const Band band = value_or_usage_error(parse_band(options->band), "--band");
-    put_out(response_document("sweep", resolve_horn(options->horn, unit), band, unit), options->output);
+    const SourcedHorn horn = resolve_horn(options->horn, unit);
+    put_out_response(response_document("sweep", horn, band, unit), horn.design.horn, band, options->output);
   });
 }
 
