@@ -91,27 +91,43 @@ void add_horn_source_options(CLI::App& command, HornSourceOptions& options) {
   aperture->excludes("--gain")->excludes(report);
   CLI::Option* length = command.add_option("--length", options.dimensions.length,
                                             "Axial length, throat to aperture; both slant radii are fitted to it");
-  CLI::Option* h_radius =
-      command.add_option("--h-radius", options.dimensions.h_radius, "H-plane slant radius lH")->excludes(length);
-  CLI::Option* e_radius =
-      command.add_option("--e-radius", options.dimensions.e_radius, "E-plane slant radius lE")->excludes(length);
-  // What cannot apply to the horn's source is refused, not ignored: a
-  // design's flare is its own, a report's or a typed horn's is not designed.
-  for (CLI::Option* flare : {length, h_radius, e_radius}) flare->excludes("--gain")->excludes(report);
-  for (const char* design_only : {"--se", "--sh", "--fix"}) {
-    report->excludes(design_only);
-    aperture->excludes(design_only);
-  }
+  command.add_option("--h-radius", options.dimensions.h_radius, "H-plane slant radius lH")->excludes(length);
+  command.add_option("--e-radius", options.dimensions.e_radius, "E-plane slant radius lE")->excludes(length);
+  options.command = &command;
 }
 
+namespace {
+
+constexpr const char* kDesignOnly[] = {"--se", "--sh", "--fix"};
+constexpr const char* kFlare[] = {"--length", "--h-radius", "--e-radius"};
+
+// Refuses the first of `names` that was given, saying why it cannot apply.
+template <size_t N>
+void refuse_given(const HornSourceOptions& options, const char* const (&names)[N], const std::string& why) {
+  if (options.command == nullptr) return;
+  for (const char* name : names)
+    if (options.command->count(name) > 0) throw CommandError(kUsageError, std::string(name) + ": " + why);
+}
+
+}  // namespace
+
 SourcedHorn resolve_horn(const HornSourceOptions& options, const LengthUnit& unit) {
-  if (!options.report_path.empty()) return from_report(options.report_path, options.design.frequency, unit);
+  if (!options.report_path.empty()) {
+    refuse_given(options, kDesignOnly, "does not apply to a horn from a report, which is designed already");
+    refuse_given(options, kFlare, "does not apply to a horn from a report, whose flare is the report's");
+    return from_report(options.report_path, options.design.frequency, unit);
+  }
   if (options.design.guide.empty())
     throw CommandError(kUsageError, "give the horn by --guide, --freq and --gain (a design), by --from-report, or "
                                     "by --aperture and --guide with --length or the slant radii");
   const Guide guide = resolve_guide(options.design.guide, unit);
-  if (!options.dimensions.aperture.empty())
+  if (!options.dimensions.aperture.empty()) {
+    refuse_given(options, kDesignOnly, "does not apply to a horn by its dimensions, which is not designed");
     return from_dimensions(options.dimensions, options.design.frequency, guide, unit);
+  }
+  refuse_given(options, kFlare,
+               "does not apply to a design, whose flare is the design's (give it with --aperture for a horn by its "
+               "dimensions)");
   if (options.design.frequency.empty() || options.design.gain_db.empty())
     throw CommandError(kUsageError, "a design needs --guide, --freq and --gain");
   const DesignedHorn designed = design_from_options(options.design, unit);

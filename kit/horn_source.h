@@ -23,6 +23,7 @@ struct HornSourceOptions {
   DesignOptions design;
   std::string report_path;
   DimensionOptions dimensions;
+  const CLI::App* command = nullptr;  // where they were added: tells which were given
 };
 
 // The design options, --from-report FILE and the dimension options
