@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,21 +28,24 @@ FileError file_error(const std::string& target, int error) {
 // paths sit in a fixed table, and the handler unlinks them and raises the
 // signal again with its default action. The table changes only while those
 // signals are blocked, and the handlers are installed only while it is not
-// empty. SIGXFSZ is ignored meanwhile, so that a file size limit fails the
-// write (EFBIG, reported as any failed write) instead of ending the process
-// with the temporary file left behind.
+// empty. SIGPIPE is among them: a reader that goes away ends the process as
+// it would without the table. SIGXFSZ is ignored meanwhile, so that a file
+// size limit fails the write (EFBIG, reported as any failed write) instead of
+// ending the process with the temporary file left behind.
 
-constexpr std::array kInterrupts = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array kInterrupts = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr size_t kLiveSlots = 8;  // a command has at most two outputs in the making
 constexpr size_t kPathBytes = 4096;
 
 struct LiveTemporaries {
   std::array<std::array<char, kPathBytes>, kLiveSlots> paths{};
-  std::array<volatile sig_atomic_t, kLiveSlots> used{};
+  std::array<std::atomic<bool>, kLiveSlots> used{};  // lock-free: a handler may read them
   size_t count = 0;
   std::array<struct sigaction, kInterrupts.size()> previous{};
   struct sigaction previous_file_size{};
 };
+
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 LiveTemporaries live;
 
@@ -109,7 +113,7 @@ int create_temporary(std::string& pattern) {
   if (descriptor < 0) return -1;
   std::memcpy(live.paths[slot].data(), pattern.c_str(), pattern.size() + 1);
   if (live.count++ == 0) install_handlers();
-  live.used[slot] = 1;
+  live.used[slot] = true;  // after its path: a handler that sees it in use reads the whole path
   return descriptor;
 }
 
@@ -119,7 +123,7 @@ void forget_temporary(const std::string& path, bool remove) {
   if (remove) ::unlink(path.c_str());
   for (size_t slot = 0; slot < kLiveSlots; ++slot) {
     if (live.used[slot] && path == live.paths[slot].data()) {
-      live.used[slot] = 0;
+      live.used[slot] = false;
       if (--live.count == 0) restore_handlers();
       return;
     }

@@ -241,7 +241,7 @@ pid_t child_writing(const fs::path& target, int ready) {
 }
 
 TEST(OutputFile, AnInterruptLeavesNoTemporaryFile) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempFolder folder;
     write_file(folder.path() / "out.csv", "old\n");
