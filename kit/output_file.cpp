@@ -170,10 +170,18 @@ std::optional<int> own_descriptor(const fs::path& path) {
   return std::atoi(name.c_str());
 }
 
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Gives the temporary file `descriptor`, private (0600) while it is written,
+// the mode and owner of the file it replaces, or a new file's mode.
+void take_mode_and_owner(int descriptor, const std::string& replaced) {
+  struct stat status {};
+  if (::stat(replaced.c_str(), &status) == 0) {
+    (void)::fchown(descriptor, status.st_uid, status.st_gid);  // kept where this process may keep it
+    ::fchmod(descriptor, status.st_mode & 07777);               // after fchown, which may clear set-id bits
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(descriptor, 0666 & ~mask);
+  }
 }
 
 bool write_all(int descriptor, std::string_view bytes) {
@@ -217,12 +225,6 @@ OutputFile::OutputFile(const std::string& path) : target_(path) {
   descriptor_ = create_temporary(temporary_);
   if (descriptor_ < 0) throw file_error(target_, errno);
   owns_descriptor_ = true;
-  if (exists) {
-    (void)::fchown(descriptor_, status.st_uid, status.st_gid);  // kept where this process may keep it
-    ::fchmod(descriptor_, status.st_mode & 07777);
-  } else {
-    ::fchmod(descriptor_, new_file_mode());  // mkstemp's 0600 would hide a new file from its group
-  }
 }
 
 OutputFile::~OutputFile() {
@@ -237,6 +239,7 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::commit() {
   if (!temporary_.empty()) {
     if (::fsync(descriptor_) != 0) throw file_error(target_, errno);  // a late write error shows here
+    take_mode_and_owner(descriptor_, final_);
   }
   if (owns_descriptor_) {
     const int result = ::close(descriptor_);
