@@ -314,24 +314,22 @@ class StagingFile {
 }  // namespace
 
 void publish_file(const std::string& target, const std::function<void(const std::string&)>& write_to) {
+  // The library's failure, told about `target`.
+  const auto write_at = [&](const std::string& file) {
+    try {
+      write_to(file);
+    } catch (const FileError&) {
+      throw;
+    } catch (const std::runtime_error& error) {
+      throw failure_at(target, file, error.what());
+    }
+  };
   OutputFile output(target);
   if (!output.temporary_path().empty()) {  // a regular file: the library writes the temporary file itself
-    try {
-      write_to(output.temporary_path());
-    } catch (const FileError&) {
-      throw;
-    } catch (const std::runtime_error& error) {
-      throw failure_at(target, output.temporary_path(), error.what());
-    }
+    write_at(output.temporary_path());
   } else {  // written in place: the library writes a file of ours, copied through
     const StagingFile staging(target);
-    try {
-      write_to(staging.path());
-    } catch (const FileError&) {
-      throw;
-    } catch (const std::runtime_error& error) {
-      throw failure_at(target, staging.path(), error.what());
-    }
+    write_at(staging.path());
     copy_into(staging.path(), output, target);
   }
   output.commit();

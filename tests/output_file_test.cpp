@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -277,6 +279,44 @@ TEST(OutputFile, LeavesNothingUncommittedAndRestoresTheSignalHandlers) {
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
+
+// A library that writes by path: its file goes to the target whole, and its
+// failure names the target, never the file it was given.
+TEST(PublishFile, PutsALibrarysFileInPlaceAndNamesTheTargetInItsErrors) {
+  TempFolder folder;
+  const std::string target = (folder.path() / "figure.svg").string();
+  const auto write_text = [](const std::string& path) { std::ofstream(path) << "<svg/>"; };
+  publish_file(target, write_text);
+  EXPECT_EQ(read_file(target), "<svg/>");
+
+  const fs::path fifo = folder.path() / "pipe.svg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(fifo); });
+  publish_file(fifo.string(), write_text);
+  reader.join();
+  EXPECT_EQ(received, "<svg/>");
+
+  const auto failing = [](std::string message) {
+    return [message](const std::string& path) {
+      throw std::runtime_error(message.empty() ? "cannot write figure '" + path + "': out of memory" : message);
+    };
+  };
+  const std::pair<std::function<void(const std::string&)>, std::string> cases[] = {
+      {failing(""), "cannot write figure '" + target + "': out of memory"},
+      {failing("the drawing was cut short"), "cannot write '" + target + "': the drawing was cut short"},
+  };
+  for (const auto& [writer, message] : cases) {
+    try {
+      publish_file(target, writer);
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
+  EXPECT_EQ(read_file(target), "<svg/>");
+  EXPECT_EQ(names_in(folder.path()), (std::set<std::string>{"figure.svg", "pipe.svg"}));
 }
 
 // The program interrupted while it copies a figure into a FIFO that nobody
