@@ -98,6 +98,11 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+// Where a message points: "FILE:LINE: ".
+std::string place(const std::string& file_name, size_t line_number) {
+  return printable(file_name) + ":" + std::to_string(line_number) + ": ";
+}
+
 enum class Read { line, end, too_long };
 
 // Reads the line after `line` into it, at most kLongestLine bytes.
@@ -124,11 +129,9 @@ struct Reader {
   size_t end_number = 0;              // the number a line after the last would have
   size_t next = 0;
 
-  std::string at(size_t number) const { return printable(file_name) + ":" + std::to_string(number) + ": "; }
-
   std::string error(const ReportLine* line, std::string_view expected) const {
     const std::string read = line != nullptr ? "'" + printable(trimmed(line->text)) + "'" : "the end of the file";
-    return at(line != nullptr ? line->number : end_number) + "expected " + std::string(expected) + ", read " + read +
+    return place(file_name, line != nullptr ? line->number : end_number) + "expected " + std::string(expected) + ", read " + read +
            " (not a report that kalven wrote?)";
   }
 
@@ -146,7 +149,7 @@ struct Reader {
   }
 
   std::string cut_short(const ReportLine& line) const {
-    return at(line.number) + "the file ends inside '" + printable(trimmed(line.text)) +
+    return place(file_name, line.number) + "the file ends inside '" + printable(trimmed(line.text)) +
            "', before the end of its line (cut short?)";
   }
 };
@@ -168,8 +171,8 @@ Parsed<ReportLines> read_lines(std::istream& in, const std::string& file_name) {
     const Read read = input != nullptr ? next_line(*input, line) : Read::end;
     if (read == Read::end) break;
     if (read == Read::too_long)
-      return printable(file_name) + ":" + std::to_string(line.number) + ": a line longer than " +
-             std::to_string(kLongestLine) + " bytes (not a report that kalven wrote?)";
+      return place(file_name, line.number) + "a line longer than " + std::to_string(kLongestLine) +
+             " bytes (not a report that kalven wrote?)";
     if (lines.opening_count < lines.opening.size()) lines.opening[lines.opening_count++] = line;
     if (trimmed(line.text) == kDesignTitle) lines.block.clear();  // a later design replaces an earlier one
     if (!lines.block.empty() || trimmed(line.text) == kDesignTitle)
