@@ -98,6 +98,14 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+// A line quoted in a message: printable, and its first 80 bytes at most (a
+// binary file's "line" may be 4 kB).
+std::string quoted_line(std::string_view text) {
+  constexpr size_t kMostShown = 80;
+  const std::string_view shown = trimmed(text);
+  return "'" + printable(shown.substr(0, kMostShown)) + (shown.size() > kMostShown ? "...'" : "'");
+}
+
 // Where a message points: "FILE:LINE: ".
 std::string place(const std::string& file_name, size_t line_number) {
   return printable(file_name) + ":" + std::to_string(line_number) + ": ";
@@ -130,7 +138,7 @@ struct Reader {
   size_t next = 0;
 
   std::string error(const ReportLine* line, std::string_view expected) const {
-    const std::string read = line != nullptr ? "'" + printable(trimmed(line->text)) + "'" : "the end of the file";
+    const std::string read = line != nullptr ? quoted_line(line->text) : "the end of the file";
     return place(file_name, line != nullptr ? line->number : end_number) + "expected " + std::string(expected) + ", read " + read +
            " (not a report that kalven wrote?)";
   }
@@ -149,8 +157,8 @@ struct Reader {
   }
 
   std::string cut_short(const ReportLine& line) const {
-    return place(file_name, line.number) + "the file ends inside '" + printable(trimmed(line.text)) +
-           "', before the end of its line (cut short?)";
+    return place(file_name, line.number) + "the file ends inside " + quoted_line(line.text) +
+           ", before the end of its line (cut short?)";
   }
 };
 
@@ -163,6 +171,12 @@ struct ReportLines {
   size_t end_number = 0;
 };
 
+// Whether the lines read so far may begin a report: an empty line, then the banner.
+bool may_open_a_report(const ReportLines& lines) {
+  return (lines.opening_count < 1 || trimmed(lines.opening[0].text).empty()) &&
+         (lines.opening_count < 2 || trimmed(lines.opening[1].text) == kBannerName);
+}
+
 Parsed<ReportLines> read_lines(std::istream& in, const std::string& file_name) {
   ReportLines lines;
   std::streambuf* input = in.rdbuf();
@@ -173,7 +187,10 @@ Parsed<ReportLines> read_lines(std::istream& in, const std::string& file_name) {
     if (read == Read::too_long)
       return place(file_name, line.number) + "a line longer than " + std::to_string(kLongestLine) +
              " bytes (not a report that kalven wrote?)";
-    if (lines.opening_count < lines.opening.size()) lines.opening[lines.opening_count++] = line;
+    if (lines.opening_count < lines.opening.size()) {
+      lines.opening[lines.opening_count++] = line;
+      if (!may_open_a_report(lines)) break;  // not a report: read no further
+    }
     if (trimmed(line.text) == kDesignTitle) lines.block.clear();  // a later design replaces an earlier one
     if (!lines.block.empty() || trimmed(line.text) == kDesignTitle)
       if (lines.block.size() < kDesignBlockLines) lines.block.push_back(line);
@@ -189,10 +206,9 @@ Parsed<ReportedHorn> read_report(std::istream& in, const std::string& file_name)
   if (const std::string* error = std::get_if<std::string>(&read)) return *error;
   const ReportLines& lines = std::get<ReportLines>(read);
   Reader opening{file_name, std::span(lines.opening.data(), lines.opening_count), lines.end_number};
-  // A report begins with an empty line, then the banner.
   if (lines.opening_count < 1 || !trimmed(lines.opening[0].text).empty())
     return opening.error(opening.line_at(0), "the report banner 'KALVEN'");
-  if (lines.opening_count < 2 || trimmed(lines.opening[1].text) != kBannerName)
+  if (lines.opening_count < 2 || !may_open_a_report(lines))
     return opening.error(opening.line_at(1), "the report banner 'KALVEN'");
   Reader reader{file_name, lines.block, lines.end_number};
   if (lines.block.empty()) return reader.error(nullptr, "a design block '" + std::string(kDesignTitle) + "'");

@@ -117,6 +117,8 @@ TEST(ReportReader, NamesTheLineItCouldNotRead) {
       // The raw bytes of a binary file are escaped; an endless line is refused.
       {std::string("\r\n\x7f" "ELF\x02\x01\x01\0\xff\n", 12), "r.txt:2: expected the report banner 'KALVEN', read '\\x7FELF\\x02\\x01\\x01\\x00\\xFF' (not a report that kalven wrote?)"},
       {"\r\n     KALVEN   \r\n" + std::string(5000, 'x'), "r.txt:3: a line longer than 4096 bytes (not a report that kalven wrote?)"},
+      {"binary\n" + std::string(5000, '\xff'), "r.txt:1: expected the report banner 'KALVEN', read 'binary' (not a report that kalven wrote?)"},
+      {std::string(90, 'x') + "\n", "r.txt:1: expected the report banner 'KALVEN', read '" + std::string(80, 'x') + "...' (not a report that kalven wrote?)"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);
