@@ -1,9 +1,9 @@
 // kalven-kit build: what people cut and print to make the horn: 1:1 cut
 // sheets of the four walls (SVG, PDF tiled over pages, DXF) and a 3D model
 // of the body with its flange (binary STL, parametric OpenSCAD source).
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "fabrication/cut_layout.h"
 #include "fabrication/cut_sheet.h"
@@ -54,11 +54,12 @@ double thickness_mm(const std::string& text, const LengthUnit& unit, std::string
   return mm;
 }
 
+// A 3D model, made in memory (tens of kB) and written as one output, whose
+// write errors give their cause.
 void write_model(const std::string& path, const std::function<void(std::ostream&)>& write) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  write(out);
-  out.flush();
-  if (!out) throw std::runtime_error("cannot write '" + path + "'");
+  std::ostringstream model;
+  write(model);
+  write_output(path, model.view());
 }
 
 // Options that the chosen output cannot use are refused, not ignored.
@@ -108,28 +109,33 @@ void build(const CLI::App& command, const BuildOptions& options) {
       plate = fabrication::default_flange(dimensions.guide_width_mm, dimensions.guide_height_mm, wall_mm);
       fabrication::check_flange(*plate, dimensions, wall_mm);
     }
-    publish_file(options.output_path, [&](const std::string& temporary) {
+    const std::string& path = options.output_path;
     switch (format->second) {
       case BuildFormat::dxf:
-        fabrication::write_dxf(temporary, fabrication::cut_layout(dimensions, sheet).drawing);
+        publish_file(path, [&](const std::string& file) {
+          fabrication::write_dxf(file, fabrication::cut_layout(dimensions, sheet).drawing);
+        });
         break;
       case BuildFormat::svg:
-        fabrication::write_cut_sheet(temporary, figures::FileFormat::svg, fabrication::cut_layout(dimensions, sheet));
+        publish_file(path, [&](const std::string& file) {
+          fabrication::write_cut_sheet(file, figures::FileFormat::svg, fabrication::cut_layout(dimensions, sheet));
+        });
         break;
       case BuildFormat::pdf:
         sheet.paper = options.paper == "letter" ? fabrication::Paper::letter : fabrication::Paper::a4;
-        fabrication::write_cut_sheet(temporary, figures::FileFormat::pdf, fabrication::cut_layout(dimensions, sheet));
+        publish_file(path, [&](const std::string& file) {
+          fabrication::write_cut_sheet(file, figures::FileFormat::pdf, fabrication::cut_layout(dimensions, sheet));
+        });
         break;
       case BuildFormat::stl:
-        write_model(temporary, [&](std::ostream& out) {
+        write_model(path, [&](std::ostream& out) {
           fabrication::write_binary_stl(out, fabrication::horn_body_mesh(dimensions, wall_mm, plate));
         });
         break;
       case BuildFormat::scad:
-        write_model(temporary, [&](std::ostream& out) { fabrication::write_openscad(out, dimensions, wall_mm, plate); });
+        write_model(path, [&](std::ostream& out) { fabrication::write_openscad(out, dimensions, wall_mm, plate); });
         break;
     }
-    });
   } catch (const std::invalid_argument& error) {
     throw CommandError(kUsageError, std::string("cannot build this horn: ") + error.what());
   }

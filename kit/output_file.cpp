@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,21 +28,24 @@ FileError file_error(const std::string& target, int error) {
 // paths sit in a fixed table, and the handler unlinks them and raises the
 // signal again with its default action. The table changes only while those
 // signals are blocked, and the handlers are installed only while it is not
-// empty. SIGXFSZ is ignored meanwhile, so that a file size limit fails the
-// write (EFBIG, reported as any failed write) instead of ending the process
-// with the temporary file left behind.
+// empty. SIGPIPE is among them: a reader that goes away ends the process as
+// it would without the table. SIGXFSZ is ignored meanwhile, so that a file
+// size limit fails the write (EFBIG, reported as any failed write) instead of
+// ending the process with the temporary file left behind.
 
-constexpr std::array kInterrupts = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array kInterrupts = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr size_t kLiveSlots = 8;  // a command has at most two outputs in the making
 constexpr size_t kPathBytes = 4096;
 
 struct LiveTemporaries {
   std::array<std::array<char, kPathBytes>, kLiveSlots> paths{};
-  std::array<volatile sig_atomic_t, kLiveSlots> used{};
+  std::array<std::atomic<bool>, kLiveSlots> used{};  // lock-free: a handler may read them
   size_t count = 0;
   std::array<struct sigaction, kInterrupts.size()> previous{};
   struct sigaction previous_file_size{};
 };
+
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 LiveTemporaries live;
 
@@ -109,7 +113,7 @@ int create_temporary(std::string& pattern) {
   if (descriptor < 0) return -1;
   std::memcpy(live.paths[slot].data(), pattern.c_str(), pattern.size() + 1);
   if (live.count++ == 0) install_handlers();
-  live.used[slot] = 1;
+  live.used[slot] = true;  // after its path: a handler that sees it in use reads the whole path
   return descriptor;
 }
 
@@ -119,7 +123,7 @@ void forget_temporary(const std::string& path, bool remove) {
   if (remove) ::unlink(path.c_str());
   for (size_t slot = 0; slot < kLiveSlots; ++slot) {
     if (live.used[slot] && path == live.paths[slot].data()) {
-      live.used[slot] = 0;
+      live.used[slot] = false;
       if (--live.count == 0) restore_handlers();
       return;
     }
@@ -166,10 +170,18 @@ std::optional<int> own_descriptor(const fs::path& path) {
   return std::atoi(name.c_str());
 }
 
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Gives the temporary file `descriptor`, private (0600) while it is written,
+// the mode and owner of the file it replaces, or a new file's mode.
+void take_mode_and_owner(int descriptor, const std::string& replaced) {
+  struct stat status {};
+  if (::stat(replaced.c_str(), &status) == 0) {
+    (void)::fchown(descriptor, status.st_uid, status.st_gid);  // kept where this process may keep it
+    ::fchmod(descriptor, status.st_mode & 07777);               // after fchown, which may clear set-id bits
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(descriptor, 0666 & ~mask);
+  }
 }
 
 bool write_all(int descriptor, std::string_view bytes) {
@@ -196,7 +208,7 @@ OutputFile::OutputFile(const std::string& path) : target_(path) {
   if (!exists && errno != ENOENT) throw file_error(target_, errno);
   if (exists && S_ISDIR(status.st_mode)) throw file_error(target_, EISDIR);
 
-  if (exists && !S_ISREG(status.st_mode)) {  // a device, a FIFO, a socket: written in place
+  if (exists && (!S_ISREG(status.st_mode) || is_process_file(destination))) {  // a device, a FIFO, /dev/stdout
     if (const std::optional<int> open_file = own_descriptor(destination)) {
       descriptor_ = ::fcntl(*open_file, F_DUPFD_CLOEXEC, 0);
     } else {
@@ -213,12 +225,6 @@ OutputFile::OutputFile(const std::string& path) : target_(path) {
   descriptor_ = create_temporary(temporary_);
   if (descriptor_ < 0) throw file_error(target_, errno);
   owns_descriptor_ = true;
-  if (exists) {
-    (void)::fchown(descriptor_, status.st_uid, status.st_gid);  // kept where this process may keep it
-    ::fchmod(descriptor_, status.st_mode & 07777);
-  } else {
-    ::fchmod(descriptor_, new_file_mode());  // mkstemp's 0600 would hide a new file from its group
-  }
 }
 
 OutputFile::~OutputFile() {
@@ -233,6 +239,7 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::commit() {
   if (!temporary_.empty()) {
     if (::fsync(descriptor_) != 0) throw file_error(target_, errno);  // a late write error shows here
+    take_mode_and_owner(descriptor_, final_);
   }
   if (owns_descriptor_) {
     const int result = ::close(descriptor_);
@@ -307,24 +314,22 @@ class StagingFile {
 }  // namespace
 
 void publish_file(const std::string& target, const std::function<void(const std::string&)>& write_to) {
+  // The library's failure, told about `target`.
+  const auto write_at = [&](const std::string& file) {
+    try {
+      write_to(file);
+    } catch (const FileError&) {
+      throw;
+    } catch (const std::runtime_error& error) {
+      throw failure_at(target, file, error.what());
+    }
+  };
   OutputFile output(target);
   if (!output.temporary_path().empty()) {  // a regular file: the library writes the temporary file itself
-    try {
-      write_to(output.temporary_path());
-    } catch (const FileError&) {
-      throw;
-    } catch (const std::runtime_error& error) {
-      throw failure_at(target, output.temporary_path(), error.what());
-    }
+    write_at(output.temporary_path());
   } else {  // written in place: the library writes a file of ours, copied through
     const StagingFile staging(target);
-    try {
-      write_to(staging.path());
-    } catch (const FileError&) {
-      throw;
-    } catch (const std::runtime_error& error) {
-      throw failure_at(target, staging.path(), error.what());
-    }
+    write_at(staging.path());
     copy_into(staging.path(), output, target);
   }
   output.commit();

@@ -22,8 +22,8 @@ struct FileError : std::runtime_error {
 // link is followed and stays a link), or anything else (device, FIFO,
 // /dev/stdout: opened and written in place). Nothing is left behind when it
 // is destroyed uncommitted or the process is interrupted (SIGINT, SIGTERM,
-// SIGHUP), and a file size limit makes a write fail instead of ending the
-// process.
+// SIGHUP, SIGPIPE), and a file size limit makes a write fail instead of
+// ending the process.
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);  // throws FileError
