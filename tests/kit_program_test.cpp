@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "kit/document.h"
@@ -289,9 +288,12 @@ TEST(KitPartial, JsonAndCsvWriteEveryFloatWithTheSameShortestDigits) {
   // The numbers of the JSON rows as written (".0" after an integral one aside), in order.
   std::vector<std::string> json_numbers;
   const std::string rows_text = json.out.substr(json.out.find("\"rows\""), json.out.find("\"warnings\"") - json.out.find("\"rows\""));
-  const std::regex number(R"(": (-?[0-9][^,\n]*))");
-  for (auto it = std::sregex_iterator(rows_text.begin(), rows_text.end(), number); it != std::sregex_iterator(); ++it) {
-    std::string text = (*it)[1];
+  std::istringstream row_lines(rows_text);
+  for (std::string line; std::getline(row_lines, line);) {
+    const size_t colon = line.find("\": ");
+    if (colon == std::string::npos || line.find('{') != std::string::npos || line.find('[') != std::string::npos) continue;
+    std::string text = line.substr(colon + 3);
+    if (!text.empty() && text.back() == ',') text.pop_back();
     if (text.size() > 2 && text.substr(text.size() - 2) == ".0") text.resize(text.size() - 2);
     json_numbers.push_back(text);
   }
