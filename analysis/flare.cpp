@@ -1,5 +1,7 @@
 #include "analysis/flare.h"
 
+#include <cmath>
+
 #include "core/checked_math.h"
 #include "core/constants.h"
 
@@ -17,6 +19,11 @@ float flare_axial_length(float radius, float aperture, float guide) {
 float fitted_slant_radius(float axial_length, float aperture, float guide) {
   return checked_sqrt(squared(axial_length) + squared(aperture - guide) / kHalvesSquared) * aperture /
          (aperture - guide);
+}
+
+float flare_half_angle_deg(float radius, float aperture) {
+  constexpr float kDegreesPerRadian = 57.29578f;  // 180 / pi
+  return std::asin(aperture / (2.0f * radius)) * kDegreesPerRadian;
 }
 
 float sidewall_length(float radius, float aperture, float guide) { return (aperture - guide) * radius / aperture; }

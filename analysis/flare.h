@@ -18,6 +18,10 @@ float flare_axial_length(float radius, float aperture, float guide);
 // length, extended to the apex.
 float fitted_slant_radius(float axial_length, float aperture, float guide);
 
+// Half-angle of a flare at its apex, degrees: asin(aperture / (2 radius)),
+// the angle between the axis and the wall.
+float flare_half_angle_deg(float radius, float aperture);
+
 // Length of the flaring wall between throat and aperture along its center line.
 float sidewall_length(float radius, float aperture, float guide);
 

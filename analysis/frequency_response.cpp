@@ -31,18 +31,33 @@ std::vector<ResponseRow> sweep_band(const Horn& horn, const Band& band) {
   });
 }
 
+void compute_response_part(ResponsePart part, const Horn& horn, ResponseRow& row) {
+  const float frequency_ghz = row.frequency_ghz;
+  switch (part) {
+    case ResponsePart::beamwidths: {
+      const Beamwidths beamwidths = horn_beamwidths(frequency_ghz, horn);
+      row.e_3db = beamwidths.e_3db;
+      row.h_3db = beamwidths.h_3db;
+      row.e_10db = beamwidths.e_10db;
+      row.h_10db = beamwidths.h_10db;
+      return;
+    }
+    case ResponsePart::gain:
+      row.gain_db = power_ratio_to_db(horn_gain(frequency_ghz, horn));
+      return;
+    case ResponsePart::phase_centres: {
+      const PhaseCentres centres = horn_phase_centres(frequency_ghz, horn);
+      row.e_phase_centre = centres.e_plane;
+      row.h_phase_centre = centres.h_plane;
+      return;
+    }
+  }
+}
+
 ResponseRow response_at(float frequency_ghz, const Horn& horn) {
   ResponseRow row{};
   row.frequency_ghz = frequency_ghz;
-  const Beamwidths beamwidths = horn_beamwidths(frequency_ghz, horn);
-  row.e_3db = beamwidths.e_3db;
-  row.h_3db = beamwidths.h_3db;
-  row.e_10db = beamwidths.e_10db;
-  row.h_10db = beamwidths.h_10db;
-  row.gain_db = power_ratio_to_db(horn_gain(frequency_ghz, horn));
-  const PhaseCentres centres = horn_phase_centres(frequency_ghz, horn);
-  row.e_phase_centre = centres.e_plane;
-  row.h_phase_centre = centres.h_plane;
+  for (const ResponsePart part : kResponseParts) compute_response_part(part, horn, row);
   return row;
 }
 

@@ -1,6 +1,7 @@
 // A horn's response at one frequency: the row of a frequency-response table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,16 @@ struct ResponseRow {
   float e_3db, h_3db, e_10db, h_10db;    // beamwidths, degrees
   float e_phase_centre, h_phase_centre;  // inches behind the aperture
 };
+
+// The three computations that fill a row, in the order response_at runs
+// them. Each stands alone, so a caller can keep the others when one meets a
+// math error.
+enum class ResponsePart { beamwidths, gain, phase_centres };
+inline constexpr std::array<ResponsePart, 3> kResponseParts = {ResponsePart::beamwidths, ResponsePart::gain,
+                                                               ResponsePart::phase_centres};
+
+// Fills the fields of `row` that `part` computes, at the row's frequency.
+void compute_response_part(ResponsePart part, const Horn& horn, ResponseRow& row);
 
 // Gain in dB, beamwidths and phase centres of a horn at one frequency,
 // computed in this order: beamwidths, gain, phase centres.

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "kit/horn_source.h"
+#include "kit/document_output.h"
+#include "kit/horn_documents.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {
@@ -39,11 +41,12 @@ void add_analyse_command(CLI::App& app) {
       band = value_or_usage_error(parse_band(options->band), "--band");
     } else if (!options->frequency.empty()) {
       const float f = value_or_usage_error(parse_frequency_ghz(options->frequency), "--freq");
-      band = Band{f, f, 1.0f};
+      band = at_frequency(f);
     } else {
       throw CommandError(kUsageError, "give a frequency by --freq or a band by --band");
     }
-    put_out(response_document("analyse", resolve_horn(options->horn, unit), band, unit), options->output);
+    const SourcedHorn horn = resolve_horn(options->horn, unit);
+    put_out_response(response_document("analyse", horn, band, unit), horn.design.horn, band, options->output);
   });
 }
 

@@ -1,6 +1,9 @@
 // kalven-kit design: sizes a horn as kalven's dialog does, from flags.
 #include <memory>
 
+#include "kit/document_output.h"
+#include "kit/horn_documents.h"
+#include "kit/partial_response.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {
@@ -21,11 +24,15 @@ void add_design_command(CLI::App& app) {
   command->callback([options] {
     const LengthUnit unit = options->output.unit();
     const DesignedHorn designed = design_from_options(options->design, unit);
-    const float frequencies[] = {designed.goal.frequency_ghz};
+    const float frequency = designed.goal.frequency_ghz;
     Document document = horn_document(
-        "design", {designed.design, designed.guide, designed.goal.frequency_ghz, designed.gain_goal_db, design_inputs(designed, unit)},
-        frequencies, unit);
+        "design", {designed.design, designed.guide, frequency, designed.gain_goal_db, design_inputs(designed, unit)},
+        at_frequency(frequency), unit);
     document.gain_db = designed.gain_db;
+    // The horn's response at its own frequency, which a sweep of it would give.
+    ResponseFailures failures;
+    partial_response_at(frequency, designed.design.horn, failures);
+    for (Finding& finding : failures.findings()) add_finding(document.findings, std::move(finding));
     put_out(document, options->output);
   });
 }

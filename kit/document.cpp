@@ -1,7 +1,6 @@
 #include "kit/document.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -80,7 +79,9 @@ float put_out(const Column& column, float value, const LengthUnit& unit) {
   return column.is_length ? from_inches(value, unit) : value;
 }
 
+// A cell of the text form: the value at `decimals`, or blank when it could not be computed.
 std::string fixed(float value, int decimals) {
+  if (!std::isfinite(value)) return "";
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
   return text;
@@ -98,7 +99,106 @@ std::string csv_header(const Column& column, const LengthUnit& unit) {
   return std::string(column.key) + "_" + unit_of(column, unit);
 }
 
-std::string render_text(const Document& document) {
+std::string csv_line(const std::vector<std::string>& cells) {
+  std::string out;
+  for (size_t i = 0; i < cells.size(); ++i) out += (i == 0 ? "" : ",") + cells[i];
+  return out + "\n";
+}
+
+constexpr size_t kRowColumnWidth = 12;
+
+// JSON as nlohmann's dump(2) lays it out, with every float written as
+// shortest_text writes it (and ".0" after an integral one, so that it reads
+// as a real).
+void write_json(const Json& value, size_t indent, std::string& out);
+
+std::string json_number(float value) {
+  if (!std::isfinite(value)) return "null";
+  std::string text = shortest_text(value);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+// The members of an object, each "key": value, at `indent`.
+std::vector<std::string> json_members(const Json& object, size_t indent) {
+  std::vector<std::string> members;
+  for (const auto& [key, value] : object.items()) {
+    std::string member = std::string(indent, ' ') + Json(key).dump() + ": ";
+    write_json(value, indent, member);
+    members.push_back(std::move(member));
+  }
+  return members;
+}
+
+void write_json(const Json& value, size_t indent, std::string& out) {
+  if (value.is_number_float()) {
+    out += json_number(value.get<float>());
+  } else if (value.is_object() && !value.empty()) {
+    out += "{\n";
+    const std::vector<std::string> members = json_members(value, indent + 2);
+    for (size_t i = 0; i < members.size(); ++i) out += (i == 0 ? "" : ",\n") + members[i];
+    out += "\n" + std::string(indent, ' ') + "}";
+  } else if (value.is_array() && !value.empty()) {
+    out += "[\n";
+    for (size_t i = 0; i < value.size(); ++i) {
+      out += (i == 0 ? "" : ",\n") + std::string(indent + 2, ' ');
+      write_json(value[i], indent + 2, out);
+    }
+    out += "\n" + std::string(indent, ' ') + "]";
+  } else {
+    out += value.dump();
+  }
+}
+
+// The JSON document's members before its rows.
+Json json_head(const Document& document) {
+  const LengthUnit& unit = document.unit;
+  Json json;
+  json["schema_version"] = kSchemaVersion;
+  json["command"] = document.command;
+  json["length_unit"] = unit.name;
+  json["inputs"] = document.inputs;
+  if (document.design) {
+    Json design;
+    for (const DesignField& field : kDesignFields)
+      design[csv_header(field.column, unit)] = exact(from_inches(field.value(*document.design), unit));
+    design[csv_header(kGainField, unit)] = exact(document.gain_db);
+    json["design"] = design;
+  } else {
+    json["design"] = nullptr;
+  }
+  return json;
+}
+
+// The JSON document's members after its rows.
+Json json_tail(const Document& document) {
+  const LengthUnit& unit = document.unit;
+  Json json = Json::object();
+  if (document.pattern) {
+    const PatternTable& pattern = *document.pattern;
+    Json table;
+    table["frequency_GHz"] = exact(pattern.frequency_ghz);
+    table["obliquity"] = pattern.obliquity;
+    table["gain_dBi"] = exact(pattern.gain_dbi);
+    for (const auto& [name, width] : pattern_widths(pattern))
+      table["beamwidths"][name] = width ? exact(*width) : Json(nullptr);
+    table["points"] = Json::array();
+    for (size_t i = 0; i < pattern.e_plane.size(); ++i) {
+      Json point;
+      for (const PatternColumn& column : kPatternColumns)
+        point[csv_header(column.column, unit)] = exact(column.value(pattern, i));
+      table["points"].push_back(point);
+    }
+    json["pattern"] = table;
+  }
+  json["warnings"] = Json::array();
+  for (const Finding& finding : document.findings)
+    json["warnings"].push_back(
+        {{"severity", severity_name(finding.severity)}, {"code", finding.code}, {"message", finding.message}});
+  return json;
+}
+
+std::string text_head(const Document& document) {
   std::string out;
   const LengthUnit& unit = document.unit;
   if (document.design) {
@@ -111,24 +211,23 @@ std::string render_text(const Document& document) {
     out += padded_right(std::string(kGainField.label), width + 2) +
            padded_left(fixed(document.gain_db, kGainField.decimals), 10) + " dB\n";
   }
-  if (!document.rows.empty()) {
+  if (document.has_rows) {
     if (!out.empty()) out += "\n";
-    constexpr size_t kColumnWidth = 12;
     std::string labels, units;
     for (const RowColumn& column : kRowColumns) {
-      labels += padded_left(std::string(column.column.label), kColumnWidth);
-      units += padded_left("(" + unit_of(column.column, unit) + ")", kColumnWidth);
+      labels += padded_left(std::string(column.column.label), kRowColumnWidth);
+      units += padded_left("(" + unit_of(column.column, unit) + ")", kRowColumnWidth);
     }
     out += labels + "\n" + units + "\n";
-    for (const ResponseRow& row : document.rows) {
-      for (const RowColumn& column : kRowColumns)
-        out += padded_left(fixed(put_out(column.column, column.value(row), unit), column.column.decimals), kColumnWidth);
-      out += "\n";
-    }
   }
+  return out;
+}
+
+std::string text_tail(const Document& document) {
+  std::string out;
   if (document.pattern) {
     const PatternTable& pattern = *document.pattern;
-    if (!out.empty()) out += "\n";
+    if (document.design || document.has_rows) out += "\n";
     out += "Pattern at " + fixed(pattern.frequency_ghz, 4) + " GHz" +
            (pattern.obliquity ? ", with the obliquity factor" : "") + "; boresight gain " +
            fixed(pattern.gain_dbi, 2) + " dBi\n";
@@ -157,72 +256,21 @@ std::string render_text(const Document& document) {
   return out;
 }
 
-std::string render_json(const Document& document) {
-  const LengthUnit& unit = document.unit;
-  Json json;
-  json["schema_version"] = kSchemaVersion;
-  json["command"] = document.command;
-  json["length_unit"] = unit.name;
-  json["inputs"] = document.inputs;
-  if (document.design) {
-    Json design;
-    for (const DesignField& field : kDesignFields)
-      design[csv_header(field.column, unit)] = exact(from_inches(field.value(*document.design), unit));
-    design[csv_header(kGainField, unit)] = exact(document.gain_db);
-    json["design"] = design;
-  } else {
-    json["design"] = nullptr;
-  }
-  json["rows"] = Json::array();
-  for (const ResponseRow& row : document.rows) {
-    Json entry;
-    for (const RowColumn& column : kRowColumns)
-      entry[csv_header(column.column, unit)] = exact(put_out(column.column, column.value(row), unit));
-    json["rows"].push_back(entry);
-  }
-  if (document.pattern) {
-    const PatternTable& pattern = *document.pattern;
-    Json table;
-    table["frequency_GHz"] = exact(pattern.frequency_ghz);
-    table["obliquity"] = pattern.obliquity;
-    table["gain_dBi"] = exact(pattern.gain_dbi);
-    for (const auto& [name, width] : pattern_widths(pattern))
-      table["beamwidths"][name] = width ? exact(*width) : Json(nullptr);
-    table["points"] = Json::array();
-    for (size_t i = 0; i < pattern.e_plane.size(); ++i) {
-      Json point;
-      for (const PatternColumn& column : kPatternColumns)
-        point[csv_header(column.column, unit)] = exact(column.value(pattern, i));
-      table["points"].push_back(point);
-    }
-    json["pattern"] = table;
-  }
-  json["warnings"] = Json::array();
-  for (const Finding& finding : document.findings)
-    json["warnings"].push_back(
-        {{"severity", severity_name(finding.severity)}, {"code", finding.code}, {"message", finding.message}});
-  return json.dump(2) + "\n";
-}
-
-std::string render_csv(const Document& document) {
+std::string csv_head(const Document& document) {
   const LengthUnit& unit = document.unit;
   std::string out;
-  const auto line = [&out](const std::vector<std::string>& cells) {
-    for (size_t i = 0; i < cells.size(); ++i) out += (i == 0 ? "" : ",") + cells[i];
-    out += "\n";
-  };
   if (document.pattern) {
     std::vector<std::string> header;
     for (const PatternColumn& column : kPatternColumns) header.push_back(csv_header(column.column, unit));
-    line(header);
+    out += csv_line(header);
     for (size_t i = 0; i < document.pattern->e_plane.size(); ++i) {
       std::vector<std::string> cells;
       for (const PatternColumn& column : kPatternColumns) cells.push_back(shortest_text(column.value(*document.pattern, i)));
-      line(cells);
+      out += csv_line(cells);
     }
     return out;
   }
-  if (document.rows.empty() && document.design) {
+  if (!document.has_rows && document.design) {
     std::vector<std::string> header, values;
     for (const DesignField& field : kDesignFields) {
       header.push_back(csv_header(field.column, unit));
@@ -230,45 +278,84 @@ std::string render_csv(const Document& document) {
     }
     header.push_back(csv_header(kGainField, unit));
     values.push_back(shortest_text(document.gain_db));
-    line(header);
-    line(values);
-    return out;
+    return csv_line(header) + csv_line(values);
   }
   std::vector<std::string> header;
   for (const RowColumn& column : kRowColumns) header.push_back(csv_header(column.column, unit));
-  line(header);
-  for (const ResponseRow& row : document.rows) {
-    std::vector<std::string> cells;
-    for (const RowColumn& column : kRowColumns)
-      cells.push_back(shortest_text(put_out(column.column, column.value(row), unit)));
-    line(cells);
-  }
-  return out;
+  return csv_line(header);
 }
 
 }  // namespace
 
-std::string shortest_text(float value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc{} ? std::string(text, end) : std::string("nan");
-}
+std::string shortest_text(float value) { return std::isfinite(value) ? shortest_text_of(value) : std::string(); }
 
 Json exact(float value) {
   if (!std::isfinite(value)) return nullptr;
   return value;
 }
 
-std::string render(const Document& document, Format format) {
-  switch (format) {
+std::string DocumentStream::head() const {
+  switch (format_) {
     case Format::text:
-      return render_text(document);
-    case Format::json:
-      return render_json(document);
+      return text_head(document_);
+    case Format::json: {
+      std::string out = "{\n";
+      for (const std::string& member : json_members(json_head(document_), 2)) out += member + ",\n";
+      return out + "  \"rows\": [";
+    }
     case Format::csv:
-      return render_csv(document);
+      return csv_head(document_);
   }
   return {};
+}
+
+std::string DocumentStream::row(const ResponseRow& row) {
+  const LengthUnit& unit = document_.unit;
+  ++rows_;
+  switch (format_) {
+    case Format::text: {
+      std::string out;
+      for (const RowColumn& column : kRowColumns)
+        out += padded_left(fixed(put_out(column.column, column.value(row), unit), column.column.decimals),
+                           kRowColumnWidth);
+      return out + "\n";
+    }
+    case Format::json: {
+      Json entry;
+      for (const RowColumn& column : kRowColumns)
+        entry[csv_header(column.column, unit)] = exact(put_out(column.column, column.value(row), unit));
+      std::string out = rows_ == 1 ? "\n    " : ",\n    ";
+      write_json(entry, 4, out);
+      return out;
+    }
+    case Format::csv: {
+      std::vector<std::string> cells;
+      for (const RowColumn& column : kRowColumns)
+        cells.push_back(shortest_text(put_out(column.column, column.value(row), unit)));
+      return csv_line(cells);
+    }
+  }
+  return {};
+}
+
+std::string DocumentStream::tail() const {
+  switch (format_) {
+    case Format::text:
+      return text_tail(document_);
+    case Format::json: {
+      std::string out = rows_ == 0 ? "]" : "\n  ]";
+      for (const std::string& member : json_members(json_tail(document_), 2)) out += ",\n" + member;
+      return out + "\n}\n";
+    }
+    case Format::csv:
+      return "";
+  }
+  return {};
+}
+
+std::string render(const Document& document, Format format) {
+  DocumentStream stream(document, format);
+  return stream.head() + stream.tail();
 }
 
 std::string findings_for_stderr(const std::vector<Finding>& findings) {

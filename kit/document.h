@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,12 +38,14 @@ struct PatternTable {
   PatternBeamwidths h_widths;
 };
 
+// Everything a command puts out except the rows of a response, which are
+// written one by one as they are computed (DocumentStream).
 struct Document {
   std::string command;               // "design", "sweep", "analyse"
   Json inputs;     // what the command was given, lengths in `unit`
   std::optional<HornDesign> design;  // lengths in inches
-  float gain_db = 0.0f;              // the design's gain at its frequency, with `design`
-  std::vector<ResponseRow> rows;     // phase centres in inches
+  float gain_db = 0.0f;              // the design's gain at its frequency, with `design`; NaN when it has none
+  bool has_rows = false;             // a response over a band follows the design
   std::optional<PatternTable> pattern;
   std::vector<Finding> findings;
   LengthUnit unit;                   // of every length put out
@@ -51,10 +54,30 @@ struct Document {
 // A float as JSON; NaN and infinities, which JSON lacks, as null.
 Json exact(float value);
 
-// The same text as CSV and JSON use for a float.
+// The text CSV and JSON write for a float: the shortest that reads back as
+// that float (std::to_chars); empty for a value that could not be computed
+// (NaN, infinite).
 std::string shortest_text(float value);
 
+// A document without rows, whole.
 std::string render(const Document& document, Format format);
+
+// A document in three parts, so that its rows (phase centres in inches; NaN
+// for a quantity that could not be computed) need not be held: head() before
+// the first row, row() for each, tail() after the last. Joined, the parts are
+// what render() would give with the rows in the document.
+class DocumentStream {
+ public:
+  DocumentStream(const Document& document, Format format) : document_(document), format_(format) {}
+  std::string head() const;
+  std::string row(const ResponseRow& row);
+  std::string tail() const;  // with the document's findings as they are now
+
+ private:
+  const Document& document_;
+  Format format_;
+  int64_t rows_ = 0;
+};
 
 // The findings as stderr lines "kalven-kit: <severity>: <message>", for CSV
 // output, which has no place for them.

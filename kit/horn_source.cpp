@@ -20,7 +20,7 @@ Json guide_json(const Guide& guide, const LengthUnit& unit) {
   return json;
 }
 
-SourcedHorn from_report(const std::string& path, const LengthUnit& unit) {
+SourcedHorn from_report(const std::string& path, const std::string& frequency, const LengthUnit& unit) {
   const Parsed<ReportedHorn> parsed = read_report_file(path);
   if (const std::string* error = std::get_if<std::string>(&parsed)) throw CommandError(kFileError, *error);
   const ReportedHorn& reported = std::get<ReportedHorn>(parsed);
@@ -29,11 +29,16 @@ SourcedHorn from_report(const std::string& path, const LengthUnit& unit) {
   horn.inputs["guide"] = guide_json(horn.guide, unit);
   horn.inputs["frequency_GHz"] = exact(reported.frequency_ghz);
   horn.inputs["gain_goal_dB"] = exact(reported.gain_goal_db);
+  if (!frequency.empty()) {
+    horn.frequency_ghz = value_or_usage_error(parse_frequency_ghz(frequency), "--freq");
+    horn.inputs["working_frequency_GHz"] = exact(*horn.frequency_ghz);
+  }
   return horn;
 }
 
 // The horn of the dimensions: the slant radii as given, or fitted to the axial length.
-SourcedHorn from_dimensions(const DimensionOptions& dimensions, const Guide& guide, const LengthUnit& unit) {
+SourcedHorn from_dimensions(const DimensionOptions& dimensions, const std::string& frequency, const Guide& guide,
+                            const LengthUnit& unit) {
   const Size aperture = value_or_usage_error(parse_size_inches(dimensions.aperture, unit), "--aperture");
   const Size& throat = guide.size;
   HornDesign design{};
@@ -59,6 +64,10 @@ SourcedHorn from_dimensions(const DimensionOptions& dimensions, const Guide& gui
   SourcedHorn horn{design, guide, std::nullopt, std::nullopt, {}};
   horn.inputs["aperture"] = size_json(aperture, unit);
   horn.inputs["guide"] = guide_json(guide, unit);
+  if (!frequency.empty()) {
+    horn.frequency_ghz = value_or_usage_error(parse_frequency_ghz(frequency), "--freq");
+    horn.inputs["frequency_GHz"] = exact(*horn.frequency_ghz);
+  }
   return horn;
 }
 
@@ -80,15 +89,41 @@ void add_horn_source_options(CLI::App& command, HornSourceOptions& options) {
                                             "Axial length, throat to aperture; both slant radii are fitted to it");
   command.add_option("--h-radius", options.dimensions.h_radius, "H-plane slant radius lH")->excludes(length);
   command.add_option("--e-radius", options.dimensions.e_radius, "E-plane slant radius lE")->excludes(length);
+  options.command = &command;
 }
 
+namespace {
+
+constexpr const char* kDesignOnly[] = {"--se", "--sh", "--fix"};
+constexpr const char* kFlare[] = {"--length", "--h-radius", "--e-radius"};
+
+// Refuses the first of `names` that was given, saying why it cannot apply.
+template <size_t N>
+void refuse_given(const HornSourceOptions& options, const char* const (&names)[N], const std::string& why) {
+  if (options.command == nullptr) return;
+  for (const char* name : names)
+    if (options.command->count(name) > 0) throw CommandError(kUsageError, std::string(name) + ": " + why);
+}
+
+}  // namespace
+
 SourcedHorn resolve_horn(const HornSourceOptions& options, const LengthUnit& unit) {
-  if (!options.report_path.empty()) return from_report(options.report_path, unit);
+  if (!options.report_path.empty()) {
+    refuse_given(options, kDesignOnly, "does not apply to a horn from a report, which is designed already");
+    refuse_given(options, kFlare, "does not apply to a horn from a report, whose flare is the report's");
+    return from_report(options.report_path, options.design.frequency, unit);
+  }
   if (options.design.guide.empty())
     throw CommandError(kUsageError, "give the horn by --guide, --freq and --gain (a design), by --from-report, or "
                                     "by --aperture and --guide with --length or the slant radii");
   const Guide guide = resolve_guide(options.design.guide, unit);
-  if (!options.dimensions.aperture.empty()) return from_dimensions(options.dimensions, guide, unit);
+  if (!options.dimensions.aperture.empty()) {
+    refuse_given(options, kDesignOnly, "does not apply to a horn by its dimensions, which is not designed");
+    return from_dimensions(options.dimensions, options.design.frequency, guide, unit);
+  }
+  refuse_given(options, kFlare,
+               "does not apply to a design, whose flare is the design's (give it with --aperture for a horn by its "
+               "dimensions)");
   if (options.design.frequency.empty() || options.design.gain_db.empty())
     throw CommandError(kUsageError, "a design needs --guide, --freq and --gain");
   const DesignedHorn designed = design_from_options(options.design, unit);
@@ -96,18 +131,17 @@ SourcedHorn resolve_horn(const HornSourceOptions& options, const LengthUnit& uni
           design_inputs(designed, unit)};
 }
 
-float working_frequency(const std::string& frequency_option, const SourcedHorn& horn) {
-  if (!frequency_option.empty()) return value_or_usage_error(parse_frequency_ghz(frequency_option), "--freq");
-  if (horn.design_frequency_ghz) return *horn.design_frequency_ghz;
+float working_frequency(const SourcedHorn& horn) {
+  if (horn.frequency_ghz) return *horn.frequency_ghz;
   throw CommandError(kUsageError, "give the frequency by --freq");
 }
 
-float gain_reached_db(float frequency_ghz, const Horn& horn) {
+Parsed<float> gain_reached_db(float frequency_ghz, const Horn& horn) {
   try {
     return throwing_math_errors("horn_gain",
                                 [&] { return power_ratio_to_db_six_digits(horn_gain(frequency_ghz, horn)); });
   } catch (const MathDomainError& error) {
-    throw CommandError(kImpossibleDesign, std::string("the horn has no gain: ") + error.what());
+    return error.what();
   }
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/command_line.h"
+#include "kit/design_options.h"
 
 namespace kalven::kit {
 
@@ -23,6 +23,7 @@ struct HornSourceOptions {
   DesignOptions design;
   std::string report_path;
   DimensionOptions dimensions;
+  const CLI::App* command = nullptr;  // where they were added: tells which were given
 };
 
 // The design options, --from-report FILE and the dimension options
@@ -32,19 +33,24 @@ void add_horn_source_options(CLI::App& command, HornSourceOptions& options);
 struct SourcedHorn {
   HornDesign design;  // lengths in inches; gain_ratio only when designed
   Guide guide;
-  std::optional<float> design_frequency_ghz;  // designed or reported
+  // The frequency to work at: the design frequency of a design; for a horn
+  // from a report or by its dimensions, --freq when given, else the
+  // report's design frequency.
+  std::optional<float> frequency_ghz;
   std::optional<float> gain_goal_db;          // designed or reported
   Json inputs;                                // for the JSON document, lengths in the output unit
 };
 
-// The horn of the options; exactly one source must be given.
+// The horn of the options; exactly one source must be given, and options
+// that cannot apply to it are refused.
 SourcedHorn resolve_horn(const HornSourceOptions& options, const LengthUnit& unit);
 
-// The frequency of a subcommand that works at one: --freq when given, else
-// the design frequency of a designed or reported horn.
-float working_frequency(const std::string& frequency_option, const SourcedHorn& horn);
+// The frequency of a subcommand that works at one (the horn's), or a usage
+// error asking for --freq.
+float working_frequency(const SourcedHorn& horn);
 
-// The gain of a horn at a frequency, dB, as kalven's design summary gives it.
-float gain_reached_db(float frequency_ghz, const Horn& horn);
+// The gain of a horn at a frequency, dB, as kalven's design summary gives it,
+// or the math error that it met.
+Parsed<float> gain_reached_db(float frequency_ghz, const Horn& horn);
 
 }  // namespace kalven::kit

@@ -3,22 +3,35 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <new>
 
 #include "figures/font_caches.h"
-#include "kit/command_line.h"
+#include "kit/command_names.h"
+#include "kit/errors.h"
+#include "kit/output_file.h"
 #include "kit/subcommands.h"
 
 namespace {
 
+using kalven::kit::ExitStatus;
+
 constexpr const char* kExitStatuses =
-    "Exit status: 0 success, 2 bad flags or values, 3 no horn or response (a math error), "
-    "4 a file that cannot be read or written, 5 the horn cannot work (below the guide's TE-10 cutoff).";
+    "Exit status: 0 success (also when some values of a band could not be computed: they are left empty and a "
+    "warning says where), 1 an internal fault or memory exhausted, 2 bad flags or values or a horn that cannot be "
+    "built, 3 no horn or no response at all (a math error), 4 a file that cannot be read or written, 5 the horn "
+    "cannot work (below the guide's TE-10 cutoff).";
+
+int fail(ExitStatus status, const std::string& message) {
+  std::cerr << "kalven-kit: " << message << "\n";
+  return status;
+}
 
 int run(int argc, char** argv) {
   CLI::App app("kalven-kit: design, sweep, analyse, plot and build pyramidal horns fed by a rectangular waveguide (TE-10)",
                "kalven-kit");
   app.require_subcommand(1);
   app.footer(kExitStatuses);
+  app.set_version_flag("--version", std::string("kalven-kit ") + KALVEN_VERSION);
   kalven::kit::add_design_command(app);
   kalven::kit::add_sweep_command(app);
   kalven::kit::add_analyse_command(app);
@@ -26,17 +39,24 @@ int run(int argc, char** argv) {
   kalven::kit::add_plot_command(app);
   kalven::kit::add_build_command(app);
   try {
+    kalven::kit::check_command_names(app, std::vector<std::string>(argv + 1, argv + argc));
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
   } catch (const CLI::ParseError& error) {
-    std::cerr << "kalven-kit: " << error.what() << "\n";
-    return kalven::kit::kUsageError;
+    return fail(kalven::kit::kUsageError, error.what());
   } catch (const kalven::kit::CommandError& error) {
-    std::cerr << "kalven-kit: " << error.what() << "\n";
-    return error.status;
+    return fail(error.status, error.what());
+  } catch (const kalven::kit::FileError& error) {
+    return fail(kalven::kit::kFileError, error.what());
+  } catch (const std::bad_alloc&) {
+    return fail(kalven::kit::kInternalError, "out of memory");
+  } catch (const std::exception& error) {
+    return fail(kalven::kit::kInternalError, std::string("internal error: ") + error.what());
   }
   return kalven::kit::kSuccess;
 }

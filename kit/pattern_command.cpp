@@ -4,6 +4,8 @@
 
 #include "analysis/horn_gain.h"
 #include "core/decibels.h"
+#include "kit/document_output.h"
+#include "kit/horn_documents.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {
@@ -60,13 +62,11 @@ void add_pattern_command(CLI::App& app) {
   command->callback([options] {
     const LengthUnit unit = options->output.unit();
     const SourcedHorn horn = resolve_horn(options->horn, unit);
-    const float frequency = working_frequency(options->horn.design.frequency, horn);
-    const float frequencies[] = {frequency};
-    Document document = horn_document("pattern", horn, frequencies, unit);
-    if (!has_error(document.findings)) {
-      document.gain_db = gain_reached_db(frequency, horn.design.horn);
-      document.pattern = compute_pattern(frequency, horn.design.horn, options->pattern);
-    }
+    const float frequency = working_frequency(horn);
+    // The cuts' beamwidths come from the pattern, not the design tables.
+    Document document = horn_document("pattern", horn, at_frequency(frequency), unit, false);
+    document.gain_db = document_gain_db(document, frequency, horn.design.horn);
+    document.pattern = compute_pattern(frequency, horn.design.horn, options->pattern);
     put_out(document, options->output);
   });
 }

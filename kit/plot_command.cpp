@@ -1,17 +1,24 @@
 // kalven-kit plot sweep|pattern|horn: figures of a horn's response over a
 // band, of its pattern cuts, and a to-scale drawing of it, as SVG, PDF or
 // PNG (chosen by the output file's extension).
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <cstdio>
 #include <memory>
 
+#include "fabrication/horn_views.h"
 #include "figures/canvas.h"
 #include "figures/drawing_figure.h"
 #include "figures/page.h"
 #include "figures/pattern_figure.h"
 #include "figures/sweep_figure.h"
 #include "kit/output_file.h"
+#include "kit/document_output.h"
+#include "kit/horn_documents.h"
+#include "kit/output_options.h"
+#include "kit/partial_response.h"
+#include "kit/series_reducer.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {
@@ -39,36 +46,52 @@ std::string horn_name(const HornDesign& design, const LengthUnit& unit) {
 void draw_to_file(const std::string& path, const std::function<void(cairo_t*, const figures::Rect&)>& draw) {
   const std::optional<figures::FileFormat> format = figures::format_from_extension(path);
   if (!format) throw CommandError(kUsageError, "-o: '" + path + "' must end in .svg, .pdf or .png");
-  try {
-    publish_file(path, [&](const std::string& temporary) {
-      figures::Canvas canvas(temporary, *format, figures::kLandscapePage.width, figures::kLandscapePage.height);
-      draw(canvas.context(), figures::inside_margins(figures::kLandscapePage));
-      canvas.finish();
-    });
-  } catch (const std::runtime_error& error) {
-    throw CommandError(kFileError, error.what());
-  }
+  publish_file(path, [&](const std::string& temporary) {
+    figures::Canvas canvas(temporary, *format, figures::kLandscapePage.width, figures::kLandscapePage.height);
+    draw(canvas.context(), figures::inside_margins(figures::kLandscapePage));
+    canvas.finish();
+  });
 }
 
-Series series_of(std::string label, const std::vector<ResponseRow>& rows, float ResponseRow::*field, float scale = 1.0f) {
-  Series series{std::move(label), {}};
-  for (const ResponseRow& row : rows) series.points.push_back({row.frequency_ghz, row.*field * scale});
-  return series;
-}
+// A series of the sweep figure: its panel, label and the row's quantity.
+struct SweepSeries {
+  size_t panel;  // gain, beamwidths, phase centres
+  const char* label;
+  float ResponseRow::*field;
+  bool is_length;  // in inches, put out in the figure's unit
+};
 
-figures::SweepFigure sweep_figure(const Document& document) {
-  const std::vector<ResponseRow>& rows = document.rows;
-  const float per_inch = document.unit.per_inch;
-  return {"Frequency response of the " + horn_name(*document.design, document.unit),
-          "Frequency (GHz)",
-          {{"Gain (dB)", {series_of("Gain", rows, &ResponseRow::gain_db)}},
-           {"Beamwidth (deg)",
-            {series_of("E plane, 3 dB", rows, &ResponseRow::e_3db), series_of("H plane, 3 dB", rows, &ResponseRow::h_3db),
-             series_of("E plane, 10 dB", rows, &ResponseRow::e_10db),
-             series_of("H plane, 10 dB", rows, &ResponseRow::h_10db)}},
-           {"Phase centre behind aperture (" + std::string(document.unit.name) + ")",
-            {series_of("E plane", rows, &ResponseRow::e_phase_centre, per_inch),
-             series_of("H plane", rows, &ResponseRow::h_phase_centre, per_inch)}}}};
+const std::array<SweepSeries, 7> kSweepSeries = {{
+    {0, "Gain", &ResponseRow::gain_db, false},
+    {1, "E plane, 3 dB", &ResponseRow::e_3db, false},
+    {1, "H plane, 3 dB", &ResponseRow::h_3db, false},
+    {1, "E plane, 10 dB", &ResponseRow::e_10db, false},
+    {1, "H plane, 10 dB", &ResponseRow::h_10db, false},
+    {2, "E plane", &ResponseRow::e_phase_centre, true},
+    {2, "H plane", &ResponseRow::h_phase_centre, true},
+}};
+
+// The figure of a horn's response over a band, each series reduced as the
+// rows are computed, so that memory stays bounded however many points.
+figures::SweepFigure sweep_figure(const SourcedHorn& horn, const Band& band, const LengthUnit& unit,
+                                  std::vector<Finding>& findings) {
+  const double last = band_frequency(band, band_point_count(band) - 1);
+  std::vector<SeriesReducer> reducers(kSweepSeries.size(), SeriesReducer(band.start_ghz, last));
+  ResponseFailures failures;
+  const bool any_value = for_each_partial_response(horn.design.horn, band, failures, [&](const ResponseRow& row) {
+    for (size_t i = 0; i < kSweepSeries.size(); ++i)
+      reducers[i].add({row.frequency_ghz, row.*kSweepSeries[i].field * (kSweepSeries[i].is_length ? unit.per_inch : 1.0f)});
+  });
+  if (!any_value) throw failures.no_value_error();
+  for (Finding& finding : failures.findings()) add_finding(findings, std::move(finding));
+  figures::SweepFigure figure{"Frequency response of the " + horn_name(horn.design, unit),
+                              "Frequency (GHz)",
+                              {{"Gain (dB)", {}},
+                               {"Beamwidth (deg)", {}},
+                               {"Phase centre behind aperture (" + std::string(unit.name) + ")", {}}}};
+  for (size_t i = 0; i < kSweepSeries.size(); ++i)
+    figure.panels[kSweepSeries[i].panel].series.push_back({kSweepSeries[i].label, reducers[i].points()});
+  return figure;
 }
 
 figures::PatternFigure pattern_figure(const Document& document) {
@@ -98,19 +121,27 @@ figures::PatternFigure pattern_figure(const Document& document) {
   return figure;
 }
 
-// One view of the horn: its walls from the throat (x = 0) to the aperture
-// (x = L), `guide` wide at the throat and `aperture` wide at the mouth, with
-// the feed guide drawn behind the throat.
-figures::DrawingView horn_view(std::string title, double length, double aperture, double guide, const char* aperture_name,
-                               const char* guide_name, const char* wall_name, const LengthUnit& unit) {
+// One view of the horn, its outline scaled from mm to `unit`, with its dimensions.
+figures::DrawingView horn_view(std::string title, const fabrication::HornDimensions& horn, fabrication::HornView which,
+                               const char* aperture_name, const char* guide_name, const char* wall_name,
+                               const LengthUnit& unit) {
+  const fabrication::HornViewOutline outline = fabrication::horn_view_outline(horn, which);
+  const double scale = static_cast<double>(unit.per_inch) / static_cast<double>(kMillimetres.per_inch);
+  const auto polyline = [&](const std::vector<fabrication::Point2>& points) {
+    std::vector<Point> scaled;
+    for (const fabrication::Point2& point : points) scaled.push_back({point.x * scale, point.y * scale});
+    return scaled;
+  };
   const auto text = [&](const char* name, double value) {
     return std::string(name) + " " + fixed(value, 2) + " " + std::string(unit.name);
   };
-  const double stub = 0.25 * length;  // the feed guide's length drawn behind the throat
+  const double length = outline.length_mm * scale;
+  const double aperture = outline.aperture_mm * scale;
+  const double guide = outline.guide_mm * scale;
+  const double stub = -polyline(outline.feed)[1].x;
   figures::DrawingView view{std::move(title), {}, {}};
-  view.outlines.push_back({{{0.0, -guide / 2}, {length, -aperture / 2}, {length, aperture / 2}, {0.0, guide / 2}}, true});
-  view.outlines.push_back({{{0.0, -guide / 2}, {-stub, -guide / 2}, {-stub, guide / 2}, {0.0, guide / 2}}, false});
-  const double wall = std::hypot(length, (aperture - guide) / 2);
+  view.outlines.push_back({polyline(outline.flare), true});
+  view.outlines.push_back({polyline(outline.feed), false});
   view.dimensions.push_back({{length, -aperture / 2}, {length, aperture / 2}, -0.12 * length, text(aperture_name, aperture),
                              figures::Measure::vertical});
   // The guide's dimension stands left of the stub; the length's below the mouth.
@@ -118,8 +149,8 @@ figures::DrawingView horn_view(std::string title, double length, double aperture
                              figures::Measure::vertical});
   view.dimensions.push_back({{0.0, -guide / 2}, {length, -aperture / 2}, -((aperture - guide) / 2 + 0.1 * length),
                              text("L", length), figures::Measure::horizontal});
-  view.dimensions.push_back({{0.0, guide / 2}, {length, aperture / 2}, 0.1 * length, text(wall_name, wall),
-                             figures::Measure::aligned});
+  view.dimensions.push_back({{0.0, guide / 2}, {length, aperture / 2}, 0.1 * length,
+                             text(wall_name, outline.wall_mm * scale), figures::Measure::aligned});
   return view;
 }
 
@@ -127,22 +158,18 @@ figures::DrawingFigure horn_drawing(const SourcedHorn& horn, const LengthUnit& u
   const HornDesign& d = horn.design;
   const auto length = [&](float inches) { return static_cast<double>(from_inches(inches, unit)); };
   std::vector<figures::TitleRow> rows;
-  if (horn.design_frequency_ghz) rows.push_back({"Frequency", fixed(*horn.design_frequency_ghz, 3) + " GHz"});
-  if (horn.gain_goal_db) rows.push_back({"Gain goal", fixed(*horn.gain_goal_db, 2) + " dB"});
-  if (horn.design_frequency_ghz)
-    rows.push_back({"Actual gain", fixed(gain_reached_db(*horn.design_frequency_ghz, d.horn), 2) + " dB"});
+  for (const auto& [label, text] : horn_title_rows(horn)) rows.push_back({label, text});
   rows.push_back({"Guide", (horn.guide.designation.empty() ? "" : horn.guide.designation + ", ") +
                                fixed(length(horn.guide.size.width), 2) + " x " + fixed(length(horn.guide.size.height), 2) +
                                " " + std::string(unit.name)});
   rows.push_back({"Slant radii lH, lE", fixed(length(d.horn.h_radius), 2) + ", " + fixed(length(d.horn.e_radius), 2) + " " +
                                             std::string(unit.name)});
   rows.push_back({"Units", "lengths in " + std::string(unit.name) + ", inside dimensions"});
+  const fabrication::HornDimensions dimensions = horn_dimensions_mm(horn);
   return {"Pyramidal horn, aperture " + fixed(length(d.horn.width), 1) + " x " + fixed(length(d.horn.height), 1) + " " +
               std::string(unit.name),
-          {horn_view("Top view (H plane)", length(d.axial_length), length(d.horn.width), length(horn.guide.size.width),
-                     "A", "a", "H-plane wall", unit),
-           horn_view("Side view (E plane)", length(d.axial_length), length(d.horn.height), length(horn.guide.size.height),
-                     "B", "b", "E-plane wall", unit)},
+          {horn_view("Top view (H plane)", dimensions, fabrication::HornView::top, "A", "a", "H-plane wall", unit),
+           horn_view("Side view (E plane)", dimensions, fabrication::HornView::side, "B", "b", "E-plane wall", unit)},
           rows,
           std::string(unit.name),
           static_cast<double>(kMillimetres.per_inch / unit.per_inch)};
@@ -159,9 +186,7 @@ CLI::App* add_figure_command(CLI::App& plot, const std::string& name, const std:
                              FigureOptions& options) {
   CLI::App* command = plot.add_subcommand(name, description);
   add_horn_source_options(*command, options.horn);
-  command->add_option("--units", options.units, "Length unit of lengths typed without one and of the figure")
-      ->check(CLI::IsMember({"mm", "cm", "in"}))
-      ->capture_default_str();
+  add_units_option(*command, options.units);
   command->add_option("-o,--output", options.output_path, "The figure file: .svg, .pdf or .png")->required();
   return command;
 }
@@ -177,14 +202,15 @@ void add_plot_command(CLI::App& app) {
       *plot, "sweep", "Gain, 3 dB and 10 dB beamwidths and phase centres against frequency", sweep->first);
   sweep_command->add_option("--band", sweep->second, "Band START:STOP:STEP in GHz, such as 10:14:0.1")->required();
   sweep_command->callback([sweep] {
-    const LengthUnit unit = *length_unit_named(sweep->first.units);
+    const LengthUnit unit = unit_named(sweep->first.units);
     const Band band = value_or_usage_error(parse_band(sweep->second), "--band");
-    const Document document = response_document("plot sweep", resolve_horn(sweep->first.horn, unit), band, unit);
-    refuse_errors(document.findings);
-    std::cerr << findings_for_stderr(document.findings);
+    const SourcedHorn horn = resolve_horn(sweep->first.horn, unit);
+    std::vector<Finding> findings = assess_horn(horn, band, unit);
+    const figures::SweepFigure figure = sweep_figure(horn, band, unit, findings);
     draw_to_file(sweep->first.output_path, [&](cairo_t* cr, const figures::Rect& frame) {
-      figures::draw_sweep_figure(cr, frame, sweep_figure(document));
+      figures::draw_sweep_figure(cr, frame, figure);
     });
+    std::cerr << findings_for_stderr(findings);
   });
 
   auto pattern = std::make_shared<std::pair<FigureOptions, PatternOptionsText>>();
@@ -192,28 +218,28 @@ void add_plot_command(CLI::App& app) {
       *plot, "pattern", "E- and H-plane cuts, rectangular in dB and polar, with the beamwidths", pattern->first);
   add_pattern_options(*pattern_command, pattern->second);
   pattern_command->callback([pattern] {
-    const LengthUnit unit = *length_unit_named(pattern->first.units);
+    const LengthUnit unit = unit_named(pattern->first.units);
     const SourcedHorn horn = resolve_horn(pattern->first.horn, unit);
-    const float frequency = working_frequency(pattern->first.horn.design.frequency, horn);
-    const float frequencies[] = {frequency};
-    Document document = horn_document("plot pattern", horn, frequencies, unit);
-    refuse_errors(document.findings);
+    const float frequency = working_frequency(horn);
+    Document document = horn_document("plot pattern", horn, at_frequency(frequency), unit, false);
     document.pattern = compute_pattern(frequency, horn.design.horn, pattern->second);
-    std::cerr << findings_for_stderr(document.findings);
     draw_to_file(pattern->first.output_path, [&](cairo_t* cr, const figures::Rect& frame) {
       figures::draw_pattern_figure(cr, frame, pattern_figure(document));
     });
+    std::cerr << findings_for_stderr(document.findings);
   });
 
   auto horn = std::make_shared<FigureOptions>();
   CLI::App* horn_command =
       add_figure_command(*plot, "horn", "A to-scale drawing of the horn, top and side views, with its dimensions", *horn);
   horn_command->callback([horn] {
-    const LengthUnit unit = *length_unit_named(horn->units);
+    const LengthUnit unit = unit_named(horn->units);
     const SourcedHorn sourced = resolve_horn(horn->horn, unit);
+    const std::vector<Finding> findings = assess_horn(sourced, frequencies_of(sourced), unit);
     draw_to_file(horn->output_path, [&](cairo_t* cr, const figures::Rect& frame) {
       figures::draw_drawing_figure(cr, frame, horn_drawing(sourced, unit));
     });
+    std::cerr << findings_for_stderr(findings);
   });
 }
 

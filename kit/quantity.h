@@ -3,6 +3,7 @@
 // A parse gives the value or a one-line message saying what is wrong.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,11 +31,23 @@ struct Size {
 };
 Parsed<Size> parse_size_inches(std::string_view text, const LengthUnit& default_unit);
 
-// A positive frequency, "12GHz", "12000MHz" or "12" (GHz); in GHz.
+// The highest frequency taken, GHz: above every standard waveguide's band
+// (WR-3 ends at 325 GHz) by a margin; higher is a unit mistaken (MHz typed
+// as GHz) or a typo.
+inline constexpr float kHighestFrequencyGhz = 1000.0f;
+
+// A positive frequency up to kHighestFrequencyGhz, "12GHz", "12000MHz" or
+// "12" (GHz); in GHz. Too high a frequency typed in GHz that would be right
+// in MHz is refused with that hint.
 Parsed<float> parse_frequency_ghz(std::string_view text);
 
 // A band "start:stop:step" in GHz, each part as parse_frequency_ghz takes it
-// (start and stop positive, step positive).
+// (start and stop positive, step positive), whose step moves its
+// frequencies on at single precision and whose points can be counted
+// (band_point_count).
 Parsed<Band> parse_band(std::string_view text);
+
+// The shortest text that reads back as the float (std::to_chars).
+std::string shortest_text_of(float value);
 
 }  // namespace kalven::kit

@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "kit/document.h"
@@ -154,6 +153,10 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
   TempFolder folder;
   write_file(folder.path() / "notes.txt", "shopping list\n");
   const std::vector<std::string> design = {"design", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20"};
+  const auto design_flags = [](std::string command) {
+    return std::vector<std::string>{command, "--guide", "WR-90", "--freq", "12GHz", "--gain", "20"};
+  };
+  const std::vector<std::string> build = design_flags("build");
   const auto with = [&](std::vector<std::string> base, std::vector<std::string> more) {
     base.insert(base.end(), more.begin(), more.end());
     return base;
@@ -170,7 +173,7 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
       {{"design", "--guide", "WR-91", "--freq", "12", "--gain", "20"}, 2, "neither a standard waveguide"},
       {{"design", "--guide", "WR-90", "--freq", "twelve", "--gain", "20"}, 2, "'twelve' is not a frequency"},
       {{"design", "--guide", "WR-90", "--freq", "-12", "--gain", "20"}, 2, "not a positive frequency"},
-      {{"design", "--guide", "WR-90", "--freq", "12", "--gain", "0"}, 2, "gain goal must be positive"},
+      {{"design", "--guide", "WR-90", "--freq", "12", "--gain", "0"}, 2, "--gain: 0 dB is too low: the gain goal must be positive"},
       {with(design, {"--se", "0"}), 2, "phase-error targets must be positive"},
       {with(design, {"--units", "furlong"}), 2, "--units"},
       {with(design, {"--format", "xml"}), 2, "--format"},
@@ -181,6 +184,42 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
       {{"sweep", "--from-report", "notes.txt", "--band", "14:10:1"}, 2, "the stop lies below the start"},
       {with(design, {"-o", "no/such/folder/out.json"}), 4, "cannot write 'no/such/folder/out.json'"},
       {{"analyse", "--aperture", "4x3in", "--guide", "WR-90", "--freq", "12"}, 2, "give the flare by --length"},
+      // Names: the nearest real one is offered; an unknown flag comes before a missing required one.
+      {{"desing", "--guide", "WR-90"}, 2, "unknown subcommand 'desing'; did you mean 'design'?"},
+      {{"plot", "swep", "-o", "x.svg"}, 2, "unknown subcommand 'swep' of plot; did you mean 'sweep'?"},
+      {{"design", "--bogus"}, 2, "unknown option '--bogus' of design"},
+      {{"sweep", "--guide", "WR-90", "--bnad", "10:14:1"}, 2, "unknown option '--bnad' of sweep; did you mean '--band'?"},
+      // Values out of range, said of the value.
+      {{"design", "--guide", "WR-90", "--freq", "12000", "--gain", "20"}, 2, "'12000' is too high: above 1000 GHz, beyond every standard waveguide's band; did you mean 12000 MHz?"},
+      {{"design", "--guide", "WR-90", "--freq", "12", "--gain", "200"}, 2, "--gain: 200 dB is too high (at most 50 dB)"},
+      {{"design", "--guide", "1e30x1mm", "--freq", "12", "--gain", "20"}, 2, "--guide: '1e30x1mm' is too large"},
+      {{"sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "10:14:1e-30"}, 2, "below the resolution of single-precision frequencies"},
+      {{"sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "10:1e30:1"}, 2, "more than a band can count"},
+      {with(build, {"--sheet", "1e30", "-o", "horn.pdf"}), 2, "--sheet: '1e30' is too thick (at most 50 mm)"},
+      {with(build, {"--wall", "1e30", "-o", "horn.stl"}), 2, "--wall: '1e30' is too thick (at most 50 mm)"},
+      // Options that cannot apply together.
+      {with(design_flags("sweep"), {"--length", "5in", "--band", "10:14:1"}), 2, "--length: does not apply to a design"},
+      {{"sweep", "--from-report", "notes.txt", "--se", "0.3", "--band", "10:14:1"}, 2, "--se: does not apply to a horn from a report"},
+      {{"pattern", "--from-report", "notes.txt", "--fix", "h"}, 2, "--fix: does not apply to a horn from a report"},
+      {{"pattern", "--from-report", "notes.txt", "--e-radius", "5in"}, 2, "--e-radius: does not apply to a horn from a report"},
+      {{"plot", "horn", "--aperture", "116x79mm", "--guide", "WR-90", "--length", "128mm", "--sh", "0.3", "-o", "h.svg"}, 2,
+       "--sh: does not apply to a horn by its dimensions"},
+      {with(build, {"--wall", "3mm", "-o", "horn.svg"}), 2, "--wall: a cut sheet has no wall thickness"},
+      {with(build, {"--sheet", "1mm", "-o", "horn.stl"}), 2, "--sheet: a printed body (STL, OpenSCAD) is not cut from sheet"},
+      {with(build, {"--tabs", "-o", "horn.scad"}), 2, "--tabs: a printed body"},
+      {with(build, {"--units", "cm", "-o", "horn.pdf"}), 2, "--units: cut sheets are labelled in mm or in, not cm"},
+      // build, plot and pattern refuse as the others do.
+      {{"build", "--guide", "WR-90", "--freq", "6", "--gain", "20", "-o", "horn.stl"}, 5, "below the TE-10 cutoff"},
+      {{"plot", "horn", "--aperture", "116x79mm", "--guide", "WR-90", "--h-radius", "170mm", "--e-radius", "60mm", "-o", "horn.svg"}, 2,
+       "cannot build this horn: the throat does not fit"},
+      {{"build", "--aperture", "116x79mm", "--guide", "WR-90", "--h-radius", "170mm", "--e-radius", "60mm", "-o", "horn.stl"}, 2,
+       "cannot build this horn: the throat does not fit"},
+      {{"plot", "sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "5:14:1", "-o", "s.svg"}, 5, "below the TE-10 cutoff"},
+      {{"plot", "pattern", "--aperture", "116x79mm", "--guide", "WR-90", "--length", "128mm", "-o", "p.svg"}, 2, "give the frequency by --freq"},
+      {{"pattern", "--guide", "WR-90", "--freq", "6", "--gain", "20"}, 5, "below the TE-10 cutoff"},
+      {with(design_flags("pattern"), {"--step", "0"}), 2, "--from, --to, --step"},
+      {{"pattern", "--aperture", "20x30mm", "--guide", "WR-90", "--h-radius", "50mm", "--e-radius", "50mm", "--freq", "12"}, 2,
+       "cannot build this horn: the aperture (20.000 x 30.000 mm) is narrower than the guide (22.860 x 10.160 mm)"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -199,6 +238,107 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
     if (entry.path().filename() != ".stdout" && entry.path().filename() != ".stderr")  // the harness's captures
       files.push_back(entry.path().filename().string());
   EXPECT_EQ(files, std::vector<std::string>{"notes.txt"});
+}
+
+TEST(KitPartial, ABandWithAFrequencyThatCannotBeComputedGivesEveryRow) {
+  TempFolder folder;
+  // The 13 dB WR-90 horn designs at 12 GHz, but its beamwidths there meet a math error.
+  const std::vector<std::string> sweep = {"sweep", "--guide", "WR-90", "--freq", "12", "--gain", "13", "--band", "11:13:1"};
+  std::vector<std::string> json_arguments = sweep, csv_arguments = sweep, text_arguments = sweep;
+  json_arguments.insert(json_arguments.end(), {"--format", "json"});
+  csv_arguments.insert(csv_arguments.end(), {"--format", "csv"});
+  const Outcome json = run_kit(json_arguments, folder.path());
+  const Outcome csv = run_kit(csv_arguments, folder.path());
+  const Outcome text = run_kit(text_arguments, folder.path());
+  for (const Outcome* outcome : {&json, &csv, &text}) ASSERT_EQ(outcome->status, 0) << outcome->err;
+  const Json rows = Json::parse(json.out).at("rows");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[1].at("e_3db_beamwidth_deg").is_null());
+  EXPECT_TRUE(rows[1].at("h_10db_beamwidth_deg").is_null());
+  EXPECT_TRUE(rows[1].at("gain_dB").is_number_float());
+  EXPECT_TRUE(rows[0].at("e_3db_beamwidth_deg").is_number_float());
+  const std::string warning =
+      "the beamwidths could not be computed at 12.000 GHz (horn_beamwidths: square root of a negative number)";
+  EXPECT_NE(json.out.find(warning), std::string::npos);
+  EXPECT_NE(text.out.find(warning), std::string::npos);
+  EXPECT_NE(csv.err.find(warning), std::string::npos);
+  // CSV leaves the cells empty; text leaves the columns blank.
+  std::istringstream lines(csv.out);
+  std::vector<std::string> csv_rows;
+  for (std::string line; std::getline(lines, line);) csv_rows.push_back(line);
+  ASSERT_EQ(csv_rows.size(), 4u);
+  EXPECT_NE(csv_rows[2].find(",,,,"), std::string::npos) << csv_rows[2];
+  EXPECT_EQ(csv_rows[2].rfind("12,", 0), 0u);
+  // design warns of the same at its own frequency.
+  const Outcome design = run_kit({"design", "--guide", "WR-90", "--freq", "12", "--gain", "13"}, folder.path());
+  EXPECT_EQ(design.status, 0);
+  EXPECT_NE(design.out.find(warning), std::string::npos);
+}
+
+TEST(KitPartial, JsonAndCsvWriteEveryFloatWithTheSameShortestDigits) {
+  TempFolder folder;
+  const std::vector<std::string> sweep = {"sweep", "--guide", "WR-62", "--freq", "15", "--gain", "22", "--band", "12:18:0.25"};
+  std::vector<std::string> json_arguments = sweep, csv_arguments = sweep;
+  json_arguments.insert(json_arguments.end(), {"--format", "json"});
+  csv_arguments.insert(csv_arguments.end(), {"--format", "csv"});
+  const Outcome json = run_kit(json_arguments, folder.path());
+  const Outcome csv = run_kit(csv_arguments, folder.path());
+  ASSERT_EQ(json.status, 0);
+  ASSERT_EQ(csv.status, 0);
+  // The numbers of the JSON rows as written (".0" after an integral one aside), in order.
+  std::vector<std::string> json_numbers;
+  const std::string rows_text = json.out.substr(json.out.find("\"rows\""), json.out.find("\"warnings\"") - json.out.find("\"rows\""));
+  std::istringstream row_lines(rows_text);
+  for (std::string line; std::getline(row_lines, line);) {
+    const size_t colon = line.find("\": ");
+    if (colon == std::string::npos || line.find('{') != std::string::npos || line.find('[') != std::string::npos) continue;
+    std::string text = line.substr(colon + 3);
+    if (!text.empty() && text.back() == ',') text.pop_back();
+    if (text.size() > 2 && text.substr(text.size() - 2) == ".0") text.resize(text.size() - 2);
+    json_numbers.push_back(text);
+  }
+  std::vector<std::string> csv_numbers;
+  std::istringstream lines(csv.out.substr(csv.out.find('\n') + 1));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) csv_numbers.push_back(cell);
+  }
+  ASSERT_EQ(json_numbers.size(), 25u * 8u);
+  EXPECT_EQ(json_numbers, csv_numbers);
+  // Each is the shortest text that reads back as its float.
+  for (const std::string& text : csv_numbers) EXPECT_EQ(shortest_text(std::stof(text)), text);
+}
+
+TEST(KitStreaming, ALargeBandStreamsAsOneValidJsonDocument) {
+  TempFolder folder;
+  const Outcome outcome = run_kit({"sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "10:14:0.0001",
+                                   "--format", "json", "-o", "big.json"},
+                                  folder.path());
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const Json document = Json::parse(read_file(folder.path() / "big.json"));
+  EXPECT_EQ(document.at("rows").size(), 40001u);
+  EXPECT_EQ(document.at("warnings").back().at("code"), "far-field-distance");
+}
+
+TEST(KitOptions, FreqWithAReportIsTheFrequencyToWorkAtAndVersionPrintsTheVersion) {
+  TempFolder folder;
+  // The report kalven wrote of the 20 dB WR-90 horn at 12 GHz.
+  fs::copy_file(fs::path(KALVEN_KIT_CASES_DIR) / "sweep-report-json" / "horn.txt", folder.path() / "horn.txt");
+  const Outcome at_ten = run_kit({"pattern", "--from-report", "horn.txt", "--freq", "10", "--format", "json"}, folder.path());
+  ASSERT_EQ(at_ten.status, 0) << at_ten.err;
+  EXPECT_EQ(Json::parse(at_ten.out).at("pattern").at("frequency_GHz").get<float>(), 10.0f);
+  const Outcome drawn = run_kit({"plot", "horn", "--from-report", "horn.txt", "--freq", "13.5", "-o", "horn.svg"}, folder.path());
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  // Figures and build files show their warnings on standard error, as the documents do; the horn is
+  // assessed at the --freq given (TE-20 propagates above 13.11 GHz, not at the report's 12 GHz).
+  EXPECT_NE(drawn.err.find("kalven-kit: warning: the feed guide is overmoded"), std::string::npos) << drawn.err;
+  const Outcome built = run_kit({"build", "--from-report", "horn.txt", "--freq", "13.5", "-o", "horn.stl"}, folder.path());
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_NE(built.err.find("kalven-kit: warning: the feed guide is overmoded"), std::string::npos) << built.err;
+
+  const Outcome version = run_kit({"--version"}, folder.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("kalven-kit ", 0), 0u);
 }
 
 TEST(KitOutputFile, AppearsWholeAndReplacesAnOldOne) {
@@ -278,11 +418,15 @@ TEST(KitPlot, EachFigureOpensInEachFormat) {
 
 TEST(KitBuild, EachOutputIsWrittenAndReadsBack) {
   TempFolder folder;
-  const std::vector<std::string> horn = {"build", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20", "--sheet",
-                                         "1.6mm", "--tabs", "--wall", "2mm"};
+  const std::vector<std::string> horn = {"build", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20"};
   for (const std::string extension : {"dxf", "svg", "pdf", "stl", "scad"}) {
     SCOPED_TRACE(extension);
     std::vector<std::string> arguments = horn;
+    // A cut sheet takes the sheet's thickness and tabs, a printed body its wall.
+    if (extension == "stl" || extension == "scad")
+      arguments.insert(arguments.end(), {"--wall", "2mm"});
+    else
+      arguments.insert(arguments.end(), {"--sheet", "1.6mm", "--tabs"});
     arguments.insert(arguments.end(), {"-o", "horn." + extension});
     const Outcome outcome = run_kit(arguments, folder.path());
     ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -308,7 +452,7 @@ TEST(KitBuild, EachOutputIsWrittenAndReadsBack) {
   const Case refused[] = {
       {{"build", "--guide", "WR-90", "--freq", "12", "--gain", "20", "-o", "horn.obj"}, "must end in .dxf, .svg, .pdf, .stl or .scad"},
       {{"build", "--aperture", "20x30mm", "--guide", "WR-90", "--h-radius", "50mm", "--e-radius", "50mm", "-o", "narrow.stl"},
-       "cannot build this horn"},
+       "cannot build this horn: the aperture (20.000 x 30.000 mm) is narrower than the guide"},
       {{"build", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--wall", "0", "-o", "thin.stl"}, "needs a wall thickness"},
   };
   for (const Case& c : refused) {

@@ -5,12 +5,20 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <streambuf>
 
 #include "analysis/flare.h"
+#include "analysis/horn_gain.h"
+#include "core/decibels.h"
 #include "kit/quantity.h"
 #include "kit/report_reader.h"
+#include "kit/command_names.h"
+#include "kit/partial_response.h"
+#include "kit/series_reducer.h"
 #include "kit/warnings.h"
 
 namespace kalven::kit {
@@ -186,11 +194,23 @@ TEST(ReportReader, SaysWhyAFileCannotBeRead) {
 
 constexpr Size kXBandGuide{0.9f, 0.4f};  // inches
 
-std::vector<std::string> codes_at(const Horn& horn, Size guide, std::vector<float> frequencies) {
+std::vector<Finding> findings_at(const Horn& horn, Size guide, Band frequencies, bool table_beamwidths = true) {
   const float axial_length = flare_axial_length(horn.h_radius, horn.width, guide.width);
+  return assess({horn, guide, axial_length, frequencies, kInches, table_beamwidths});
+}
+
+std::vector<std::string> codes_at(const Horn& horn, Size guide, std::vector<float> frequencies) {
+  // The frequencies as a band through them (they are given in rising order, equally spaced).
+  const Band band{frequencies.front(), frequencies.back(),
+                  frequencies.size() > 1 ? frequencies[1] - frequencies[0] : 1.0f};
   std::vector<std::string> codes;
-  for (const Finding& finding : assess({horn, guide, axial_length, frequencies, kInches})) codes.push_back(finding.code);
+  for (const Finding& finding : findings_at(horn, guide, band)) codes.push_back(finding.code);
   return codes;
+}
+
+const Finding* finding_of(const std::vector<Finding>& findings, std::string_view code) {
+  const auto found = std::find_if(findings.begin(), findings.end(), [&](const Finding& f) { return f.code == code; });
+  return found == findings.end() ? nullptr : &*found;
 }
 
 bool raises(const std::vector<std::string>& codes, std::string_view code) {
@@ -217,10 +237,123 @@ TEST(Warnings, EachConditionRaisesItsFinding) {
   // 0.95 x 0.5 in is under a wavelength (1.18 in) at 10 GHz.
   EXPECT_TRUE(raises(codes_at(fitting_horn(0.95f, 0.5f, 2.0f), kXBandGuide, {10.0f}), "aperture-under-a-wavelength"));
   // Radii that put the E-plane apex far nearer the aperture than the H-plane one.
-  EXPECT_TRUE(raises(codes_at(Horn{4.595f, 3.127f, 1.6f, 6.709f}, kXBandGuide, {10.0f}), "throat-does-not-fit"));
-  EXPECT_TRUE(raises(codes_at(Horn{0.8f, 3.127f, 6.019f, 6.709f}, kXBandGuide, {10.0f}), "aperture-narrower-than-guide"));
+  // A horn that cannot be built is an error that ends the command as a usage error.
+  const std::vector<Finding> misfit = findings_at(Horn{4.595f, 3.127f, 1.6f, 6.709f}, kXBandGuide, {10.0f, 10.0f, 1.0f});
+  ASSERT_NE(finding_of(misfit, "throat-does-not-fit"), nullptr);
+  EXPECT_EQ(finding_of(misfit, "throat-does-not-fit")->severity, Finding::Severity::error);
+  EXPECT_EQ(finding_of(misfit, "throat-does-not-fit")->status, kUsageError);
+  const std::vector<Finding> narrow = findings_at(Horn{0.8f, 3.127f, 6.019f, 6.709f}, kXBandGuide, {10.0f, 10.0f, 1.0f});
+  ASSERT_NE(finding_of(narrow, "aperture-narrower-than-guide"), nullptr);
+  EXPECT_EQ(finding_of(narrow, "aperture-narrower-than-guide")->status, kUsageError);
+  EXPECT_EQ(findings_at(worked, kXBandGuide, {6.5f, 6.5f, 1.0f}).front().status, kPhysicsError);
   // t = A^2 / (8 lambda lH) = 36 / (8 0.98357 3.2) = 1.43 at 12 GHz, beyond the H-plane table's 1.00.
   EXPECT_TRUE(raises(codes_at(Horn{6.0f, 3.127f, 6.019f, 3.2f}, kXBandGuide, {12.0f}), "beyond-design-tables"));
+  // f_c = 6.557 GHz: 6.8 GHz lies within 5 % above it; WR-90's recommended band starts at 8.2 GHz.
+  EXPECT_TRUE(raises(codes_at(worked, kXBandGuide, {6.8f}), "near-cutoff"));
+  EXPECT_TRUE(raises(codes_at(worked, kXBandGuide, {7.5f}), "below-guide-band"));
+  EXPECT_FALSE(raises(codes_at(worked, kXBandGuide, {7.5f}), "near-cutoff"));
+  // A guide typed higher than wide.
+  EXPECT_TRUE(raises(codes_at(worked, Size{0.4f, 0.9f}, {12.0f}), "guide-sides-swapped"));
+}
+
+TEST(Warnings, TheJumpWarningQuotesTheHornsOwnPhaseErrorAndAPatternDropsTableWarnings) {
+  const Horn worked = fitting_horn(4.595f, 3.127f, 5.069f);
+  // s = B^2 / (8 lambda lE), computed here in double precision at both ends of the range.
+  const auto s_at = [&](double f) {
+    return 3.127 * 3.127 / (8.0 * (11.80285 / f) * static_cast<double>(worked.e_radius));
+  };
+  const std::vector<Finding> findings = findings_at(worked, kXBandGuide, {12.0f, 13.0f, 1.0f});
+  const Finding* jump = finding_of(findings, "e-plane-10db-jump");
+  ASSERT_NE(jump, nullptr);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "s = %.3f to %.3f from 12.000 to 13.000 GHz", s_at(12.0), s_at(13.0));
+  EXPECT_NE(jump->message.find(expected), std::string::npos) << jump->message;
+  // The pattern's beamwidths come from the cut, not the tables.
+  EXPECT_EQ(finding_of(findings_at(worked, kXBandGuide, {12.0f, 13.0f, 1.0f}, false), "e-plane-10db-jump"), nullptr);
+}
+
+TEST(Warnings, AWideFlareIsNamedWithItsHalfAngle) {
+  // A = 4 in flaring from a slant radius of 3 in: asin(2 / 3) = 41.8 degrees, beyond 30.
+  const Horn wide{4.0f, 1.0f, 3.0f, 3.0f};
+  const Finding* flare = finding_of(findings_at(wide, kXBandGuide, {10.0f, 10.0f, 1.0f}), "wide-flare");
+  ASSERT_NE(flare, nullptr);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%.1f degrees", std::asin(2.0 / 3.0) * 180.0 / 3.14159265358979);
+  EXPECT_NE(flare->message.find(expected), std::string::npos) << flare->message;
+  // The worked horn's flares open at asin(4.595 / (2 6.709)) = 20 degrees: no warning.
+  EXPECT_EQ(finding_of(findings_at(fitting_horn(4.595f, 3.127f, 5.069f), kXBandGuide, {10.0f, 10.0f, 1.0f}), "wide-flare"),
+            nullptr);
+}
+
+TEST(Quantities, OutOfRangeFrequenciesAndBandsAreRefusedSayingWhy) {
+  EXPECT_EQ(error_of(parse_frequency_ghz("12000")),
+            "'12000' is too high: above 1000 GHz, beyond every standard waveguide's band; did you mean 12000 MHz?");
+  EXPECT_EQ(error_of(parse_frequency_ghz("2000000MHz")), "'2000000MHz' is too high: above 1000 GHz, beyond every standard waveguide's band");
+  EXPECT_EQ(error_of(parse_frequency_ghz("999")), "");
+  // 2^-20 = 9.5e-7 GHz: the spacing of floats between 8 and 16.
+  EXPECT_EQ(error_of(parse_band("10:14:1e-30")),
+            "band '10:14:1e-30': the step 1e-30 GHz is below the resolution of single-precision frequencies near 10 "
+            "GHz (9.536743e-07 GHz): its points would not be distinct");
+  EXPECT_EQ(error_of(parse_band("10:1e30:1")), "band '10:1e30:1': its 1e+30 points are more than a band can count (at most 2147483647)");
+  EXPECT_EQ(error_of(parse_band("10:14:1e-6")), "");  // just above the resolution: every point distinct
+}
+
+TEST(CommandNames, EditDistanceCountsSingleCharacterEdits) {
+  EXPECT_EQ(edit_distance("desing", "design"), 2u);  // two replacements (a transposition)
+  EXPECT_EQ(edit_distance("sweep", "swep"), 1u);
+  EXPECT_EQ(edit_distance("", "plot"), 4u);
+  EXPECT_EQ(edit_distance("analyse", "analyse"), 0u);
+}
+
+TEST(SeriesReducer, KeepsAShortSeriesWholeAndALongOneAtItsExtremesPerColumn) {
+  SeriesReducer short_series(0.0, 1.0);
+  for (int i = 0; i < 100; ++i) short_series.add({i / 99.0, std::sin(i / 10.0)});
+  ASSERT_EQ(short_series.points().size(), 100u);
+  EXPECT_EQ(short_series.points()[7].y, std::sin(0.7));
+
+  // A million points of a fast wiggle: bounded, and each column's extremes are kept.
+  constexpr int kPoints = 1000000;
+  SeriesReducer long_series(0.0, 1.0);
+  double highest = -2.0, lowest = 2.0;
+  for (int i = 0; i < kPoints; ++i) {
+    const double y = std::sin(i * 0.37) + (i == 500000 ? 5.0 : 0.0);  // one spike
+    highest = std::max(highest, y);
+    lowest = std::min(lowest, y);
+    long_series.add({static_cast<double>(i) / (kPoints - 1), y});
+  }
+  const std::vector<figures::Point> points = long_series.points();
+  EXPECT_LE(points.size(), 4u * SeriesReducer::kColumns);
+  double kept_highest = -2.0, kept_lowest = 2.0;
+  for (const figures::Point& point : points) {
+    kept_highest = std::max(kept_highest, point.y);
+    kept_lowest = std::min(kept_lowest, point.y);
+  }
+  EXPECT_EQ(kept_highest, highest);
+  EXPECT_EQ(kept_lowest, lowest);
+  EXPECT_EQ(points.front().x, 0.0);
+  EXPECT_EQ(points.back().x, 1.0);
+}
+
+TEST(PartialResponse, KeepsWhatCanBeComputedAndTheRestIsExactlyTheWholeRow) {
+  // The 13 dB WR-90 horn of kalven's 12 GHz design: at 12 GHz its beamwidths meet a math error.
+  const Horn horn{54.118f / 25.4f, 36.824f / 25.4f, 26.964f / 25.4f, 36.634f / 25.4f};
+  ResponseFailures failures;
+  for (const float f : {10.0f, 11.0f, 13.0f}) {
+    const ResponseRow partial = partial_response_at(f, horn, failures);
+    const ResponseRow whole = response_at(f, horn);
+    EXPECT_EQ(std::memcmp(&partial, &whole, sizeof whole), 0) << f;
+  }
+  EXPECT_TRUE(failures.empty());
+  const ResponseRow row = partial_response_at(12.0f, horn, failures);
+  EXPECT_TRUE(std::isnan(row.e_3db));
+  EXPECT_TRUE(std::isnan(row.h_10db));
+  EXPECT_EQ(row.gain_db, power_ratio_to_db(horn_gain(12.0f, horn)));
+  ASSERT_FALSE(failures.empty());
+  const std::vector<Finding> findings = failures.findings();
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].message,
+            "the beamwidths could not be computed at 12.000 GHz (horn_beamwidths: square root of a negative number): "
+            "those values are left empty");
 }
 
 }  // namespace

@@ -1,39 +1,40 @@
-#include "kit/command_line.h"
+#include "kit/design_options.h"
 
-#include <iostream>
+#include <map>
 
 #include "analysis/waveguide.h"
 #include "core/decibels.h"
-#include "kit/output_file.h"
 
 namespace kalven::kit {
 namespace {
 
-const std::map<std::string, Format> kFormats = {{"text", Format::text}, {"json", Format::json}, {"csv", Format::csv}};
 const std::map<std::string, LengthFixer> kFixers = {{"e", LengthFixer::e_plane}, {"h", LengthFixer::h_plane}};
 
-std::vector<std::string> unit_names() {
-  std::vector<std::string> names;
-  for (const LengthUnit& unit : kLengthUnits) names.emplace_back(unit.name);
-  return names;
+// The highest gain goal taken, dB. A 50 dB horn already has an aperture of
+// about 90 by 90 wavelengths (effective area G lambda^2 / (4 pi)) and a
+// length of thousands of wavelengths; higher is a typo.
+constexpr float kHighestGainDb = 50.0f;
+
+// A guide side may lie between half the narrowest side and twice the widest
+// side of the standard guides (WR-3 to WR-2300): beyond is a unit mistaken.
+constexpr float kGuideSideMargin = 2.0f;
+
+void check_guide_size(const std::string& text, const Size& size, const LengthUnit& unit) {
+  const std::span<const WaveguideSize> standards = standard_waveguides();
+  const float widest = standards.front().width_in * kGuideSideMargin;
+  const float narrowest = standards.back().height_in / kGuideSideMargin;
+  const auto in_unit = [&](float inches) { return shortest_text_of(from_inches(inches, unit)) + " " + std::string(unit.name); };
+  for (const float side : {size.width, size.height}) {
+    if (side > widest)
+      throw CommandError(kUsageError, "--guide: '" + text + "' is too large: a side of " + in_unit(side) +
+                                          " is more than twice the widest standard guide's (" + in_unit(widest) + ")");
+    if (side < narrowest)
+      throw CommandError(kUsageError, "--guide: '" + text + "' is too small: a side of " + in_unit(side) +
+                                          " is less than half the narrowest standard guide's (" + in_unit(narrowest) + ")");
+  }
 }
 
 }  // namespace
-
-LengthUnit OutputOptions::unit() const { return *length_unit_named(units); }
-
-Format OutputOptions::output_format() const { return kFormats.at(format); }
-
-void add_output_options(CLI::App& command, OutputOptions& options) {
-  command.add_option("--units", options.units, "Length unit of lengths typed without one and of the output")
-      ->check(CLI::IsMember(unit_names()))
-      ->capture_default_str();
-  command.add_option("--format", options.format, "Output form: text (aligned columns), json or csv")
-      ->check(CLI::IsMember({"text", "json", "csv"}))
-      ->capture_default_str();
-  command.add_option("-o,--output", options.output_path,
-                     "Write to FILE instead of standard output (whole or not at all)");
-}
 
 Guide resolve_guide(const std::string& text, const LengthUnit& default_unit) {
   if (const std::optional<WaveguideSize> standard = find_waveguide(text))
@@ -43,6 +44,7 @@ Guide resolve_guide(const std::string& text, const LengthUnit& default_unit) {
     throw CommandError(kUsageError, "--guide: '" + text +
                                         "' is neither a standard waveguide (WR-90, WG16, R100) nor a size "
                                         "WIDTHxHEIGHT such as 0.9x0.4in");
+  check_guide_size(text, std::get<Size>(size), default_unit);
   return {std::get<Size>(size), ""};
 }
 
@@ -74,7 +76,10 @@ DesignedHorn design_from_options(const DesignOptions& options, const LengthUnit&
   const float gain_db = value_or_usage_error(parse_real(options.gain_db), "--gain");
   const float se = value_or_usage_error(parse_real(options.se), "--se");
   const float sh = value_or_usage_error(parse_real(options.sh), "--sh");
-  if (!(gain_db > 0.0f)) throw CommandError(kUsageError, "--gain: the gain goal must be positive");
+  if (!(gain_db > 0.0f)) throw CommandError(kUsageError, "--gain: " + options.gain_db + " dB is too low: the gain goal must be positive");
+  if (gain_db > kHighestGainDb)
+    throw CommandError(kUsageError, "--gain: " + options.gain_db + " dB is too high (at most " +
+                                        shortest_text_of(kHighestGainDb) + " dB)");
   if (!(se > 0.0f) || !(sh > 0.0f))
     throw CommandError(kUsageError, "--se, --sh: the phase-error targets must be positive");
   designed.gain_goal_db = gain_db;
@@ -106,23 +111,6 @@ Json design_inputs(const DesignedHorn& designed, const LengthUnit& unit) {
   inputs["sh"] = exact(designed.goal.sh);
   inputs["fix"] = designed.fixer == LengthFixer::e_plane ? "e" : "h";
   return inputs;
-}
-
-void refuse_errors(const std::vector<Finding>& findings) {
-  for (const Finding& finding : findings)
-    if (finding.severity == Finding::Severity::error) throw CommandError(kPhysicsError, finding.message);
-}
-
-int put_out(const Document& document, const OutputOptions& options) {
-  refuse_errors(document.findings);
-  const Format format = options.output_format();
-  if (format == Format::csv) std::cerr << findings_for_stderr(document.findings);
-  try {
-    write_output(options.output_path, render(document, format));
-  } catch (const std::runtime_error& error) {
-    throw CommandError(kFileError, error.what());
-  }
-  return kSuccess;
 }
 
 }  // namespace kalven::kit
