@@ -179,7 +179,7 @@ std::optional<double> cut_full_width_deg(const std::vector<CutSample>& cut, doub
   return std::nullopt;
 }
 
-FullWaveFrequency frequency_result(const FarField& far_field, size_t index, double reflection) {
+FullWaveFrequency frequency_result(const FarField& far_field, size_t index, double frequency_ghz, double reflection) {
   const std::vector<double>& power = far_field.power.at(index);
   const size_t thetas = far_field.theta_deg.size();
   std::vector<double> theta_rad = far_field.theta_deg;
@@ -200,7 +200,7 @@ FullWaveFrequency frequency_result(const FarField& far_field, size_t index, doub
   const double mismatch = 1.0 - reflection * reflection;
 
   FullWaveFrequency result;
-  result.frequency_ghz = far_field.frequencies_hz.at(index) / 1e9;
+  result.frequency_ghz = frequency_ghz;  // as asked: the file holds it in single precision
   result.s11_db = 2.0 * to_db(reflection);  // 20 log10 of the magnitude
   result.directivity_dbi = to_db(directivity);
   result.realized_gain_dbi = to_db(directivity * mismatch);

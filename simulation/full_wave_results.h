@@ -82,6 +82,6 @@ struct FullWaveFrequency {
 // intensity over the radiated power, the power integrated over the sphere by
 // the trapezoidal rule on the transform's grid (phi over the quarter, times
 // four by symmetry). Figures for frequency index `index` of the far field.
-FullWaveFrequency frequency_result(const FarField& far_field, size_t index, double reflection);
+FullWaveFrequency frequency_result(const FarField& far_field, size_t index, double frequency_ghz, double reflection);
 
 }  // namespace kalven::simulation

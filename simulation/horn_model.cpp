@@ -46,10 +46,13 @@ constexpr double kBehindPortCells = 2.0;
 // excites beyond TE-10 have died away at the probe plane.
 constexpr double kFeedGuideWavelengths = 1.0;
 
-// The Gaussian pulse's 20 dB half-width is half the band, but at least this
-// share of its centre frequency (a single frequency still needs a pulse), and
-// its low edge stays this far above the TE-10 cutoff: energy near cutoff
-// travels slowly and would hold the run up.
+// The Gaussian pulse's 20 dB half-width is this many times half the band, so
+// that the band's edges lie within 9 dB of its peak (at the 20 dB corners a
+// run ended by the energy's decay leaves too little of them in the spectra);
+// at least this share of its centre frequency (a single frequency still
+// needs a pulse); and its low edge stays this far above the TE-10 cutoff:
+// energy near cutoff travels slowly and would hold the run up.
+constexpr double kPulseWidthPerHalfBand = 1.5;
 constexpr double kSmallestPulseShare = 0.15;
 constexpr double kPulseCutoffMargin = 1.05;
 
@@ -63,9 +66,10 @@ constexpr double kMaximumTransits = 40.0;
 
 // Memory per cell, bytes: six field components and their twelve update
 // coefficients in single precision (72 bytes), the operator's equivalent
-// circuit kept while it is built (48 bytes) and room for the absorbing
-// layer and vector padding.
-constexpr int64_t kBytesPerCell = 160;
+// circuit kept while it is built (48 bytes), the absorbing layer and vector
+// padding; measured 190 bytes per cell (peak resident size) on the README's
+// horn at the coarse mesh.
+constexpr int64_t kBytesPerCell = 200;
 
 double cutoff_ghz(double a_mm) { return kLightSpeedMmPerNs / (2.0 * a_mm); }
 
@@ -184,7 +188,7 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
 
   model.pulse_centre_ghz = (lowest + highest) / 2.0;
   model.pulse_half_width_ghz =
-      std::min(std::max((highest - lowest) / 2.0, kSmallestPulseShare * model.pulse_centre_ghz),
+      std::min(std::max(kPulseWidthPerHalfBand * (highest - lowest) / 2.0, kSmallestPulseShare * model.pulse_centre_ghz),
                model.pulse_centre_ghz - kPulseCutoffMargin * cutoff);
   model.end_energy_db = kEndEnergyDb;
 

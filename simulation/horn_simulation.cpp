@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "analysis/flare.h"
+#include "analysis/horn_gain.h"
+#include "analysis/radiation_pattern.h"
+#include "core/decibels.h"
 
 namespace kalven::simulation {
 
@@ -112,6 +115,16 @@ Horn aperture_model_horn(const fabrication::HornDimensions& horn) {
   return {A, B, fitted_slant_radius(L, B, b), fitted_slant_radius(L, A, a)};
 }
 
+ModelFigures aperture_model_figures(double frequency_ghz, const Horn& horn) {
+  const float frequency = static_cast<float>(frequency_ghz);
+  const PatternOptions with_obliquity{.obliquity = true};
+  const auto widths = [&](PatternPlane plane) {
+    const PatternBeamwidths found = pattern_beamwidths(frequency, horn, plane, with_obliquity);
+    return FullWaveBeamwidths{found.at_3db_deg, found.at_10db_deg};
+  };
+  return {power_ratio_to_db(horn_gain(frequency, horn)), widths(PatternPlane::e), widths(PatternPlane::h)};
+}
+
 std::optional<int64_t> available_memory_bytes() {
   std::ifstream meminfo("/proc/meminfo");
   std::string key;
@@ -170,7 +183,7 @@ SimulationResult simulate(const fabrication::HornDimensions& horn, const Simulat
     const double reflection =
         reflection_magnitude(spectrum_at(voltage, frequency_hz), spectrum_at(current, frequency_hz),
                              te10_wave_impedance_ohm(frequency_ghz, horn.guide_width_mm));
-    result.frequencies.push_back(frequency_result(far_field, n, reflection));
+    result.frequencies.push_back(frequency_result(far_field, n, frequency_ghz, reflection));
   }
   result.transform_seconds = seconds_since(transform_start);
   return result;

@@ -61,6 +61,18 @@ struct SimulationResult {
 // fitted to the axial length.
 Horn aperture_model_horn(const fabrication::HornDimensions& horn);
 
+// The aperture model's figures at a frequency (GHz), beside which the
+// full-wave ones are shown: the on-axis gain (dBi) and the 3 and 10 dB
+// beamwidths of the E- and H-plane cuts (degrees), the cuts taken with the
+// obliquity factor, as a radiating aperture has it.
+struct ModelFigures {
+  double gain_dbi;
+  FullWaveBeamwidths e_plane;
+  FullWaveBeamwidths h_plane;
+};
+
+ModelFigures aperture_model_figures(double frequency_ghz, const Horn& horn);
+
 // Memory the machine offers now, bytes (MemAvailable of /proc/meminfo), or
 // nothing when it cannot be read.
 std::optional<int64_t> available_memory_bytes();

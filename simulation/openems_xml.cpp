@@ -126,8 +126,10 @@ void write_probe(std::ostream& out, const HornModel& model, std::string_view nam
 
 std::vector<double> theta_angles_deg(const FarFieldGrid& grid) {
   std::vector<double> angles;
-  const int steps = static_cast<int>(std::lround(180.0 / grid.theta_step_deg));
-  for (int i = 0; i <= steps; ++i) angles.push_back(180.0 * i / steps);
+  const int front = static_cast<int>(std::lround(90.0 / grid.front_step_deg));
+  for (int i = 0; i <= front; ++i) angles.push_back(90.0 * i / front);
+  const int back = static_cast<int>(std::lround(90.0 / grid.back_step_deg));
+  for (int i = 1; i <= back; ++i) angles.push_back(90.0 + 90.0 * i / back);
   return angles;
 }
 

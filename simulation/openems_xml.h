@@ -23,13 +23,18 @@ inline constexpr std::string_view kNearFieldHName = "nf2ff_H";
 inline constexpr int kNearFieldFaces = 3;  // x max, y max, z max: the symmetry planes mirror, the back is open
 inline constexpr std::string_view kFarFieldFileName = "far_field.h5";
 
-// The directions the far field is computed at: theta from 0 to 180 degrees
-// in `theta_step_deg`, phi from 0 (the H plane, x-z) to 90 degrees (the E
-// plane, y-z) in `phi_step_deg`. The quarter of the sphere's phi range is
-// enough: the horn's field is mirrored by both symmetry planes.
+// The directions the far field is computed at: theta from 0 to 90 degrees in
+// `front_step_deg` (the cuts and their beamwidths) and on to 180 degrees in
+// `back_step_deg` (only the radiated power), phi from 0 (the H plane, x-z)
+// to 90 degrees (the E plane, y-z) in `phi_step_deg`. The quarter of the
+// sphere's phi range is enough: both symmetry planes mirror the field. The
+// transform's time goes with the number of directions. The power integral
+// over phi is the trapezoidal rule over a whole period, exact for the few
+// harmonics of cos(phi) a horn's pattern holds.
 struct FarFieldGrid {
-  double theta_step_deg = 1.0;
-  double phi_step_deg = 15.0;
+  double front_step_deg = 1.0;
+  double back_step_deg = 5.0;
+  double phi_step_deg = 30.0;
 };
 
 std::vector<double> theta_angles_deg(const FarFieldGrid& grid);
