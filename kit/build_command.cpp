@@ -12,6 +12,7 @@
 #include "fabrication/openscad_source.h"
 #include "fabrication/stl_writer.h"
 #include "kit/output_file.h"
+#include "kit/output_options.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {
@@ -67,7 +68,7 @@ void write_model(const std::string& path, const std::function<void(std::ostream&
 }
 
 void build(const BuildOptions& options) {
-  const LengthUnit unit = *length_unit_named(options.units);
+  const LengthUnit unit = unit_named(options.units);
   const auto extension = std::filesystem::path(options.output_path).extension().string();
   const auto format = kBuildFormats.find(extension);
   if (format == kBuildFormats.end())
@@ -130,10 +131,7 @@ void add_build_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "build", "Cut templates (SVG, PDF, DXF) and 3D models (STL, OpenSCAD) of a horn, at true size");
   add_horn_source_options(*command, options->horn);
-  command->add_option("--units", options->units,
-                      "Length unit of lengths typed without one and of the sheets' labels (mm or in)")
-      ->check(CLI::IsMember({"mm", "cm", "in"}))
-      ->capture_default_str();
+  add_units_option(*command, options->units);
   command->add_option("--sheet", options->sheet,
                       "Sheet thickness of the cut walls: the inside sizes are kept and the top and bottom walls "
                       "grow to lap over the side walls (0 for card or foil)")
