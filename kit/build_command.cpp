@@ -1,8 +1,8 @@
 // kalven-kit build: what people cut and print to make the horn: 1:1 cut
 // sheets of the four walls (SVG, PDF tiled over pages, DXF) and a 3D model
 // of the body with its flange (binary STL, parametric OpenSCAD source).
-#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "fabrication/cut_layout.h"
 #include "fabrication/cut_sheet.h"
@@ -60,11 +60,12 @@ std::vector<fabrication::TitleRow> title_rows(const SourcedHorn& horn) {
   return rows;
 }
 
+// A 3D model, made in memory (tens of kB) and written as one output, whose
+// write errors give their cause.
 void write_model(const std::string& path, const std::function<void(std::ostream&)>& write) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  write(out);
-  out.flush();
-  if (!out) throw std::runtime_error("cannot write '" + path + "'");
+  std::ostringstream model;
+  write(model);
+  write_output(path, model.view());
 }
 
 void build(const BuildOptions& options) {
@@ -93,30 +94,35 @@ void build(const BuildOptions& options) {
       plate = fabrication::default_flange(dimensions.guide_width_mm, dimensions.guide_height_mm, wall_mm);
       fabrication::check_flange(*plate, dimensions, wall_mm);
     }
-    publish_file(options.output_path, [&](const std::string& temporary) {
-      switch (format->second) {
-        case BuildFormat::dxf:
-          fabrication::write_dxf(temporary, fabrication::cut_layout(dimensions, sheet).drawing);
-          break;
-        case BuildFormat::svg:
-          fabrication::write_cut_sheet(temporary, figures::FileFormat::svg, fabrication::cut_layout(dimensions, sheet));
-          break;
-        case BuildFormat::pdf:
-          sheet.paper = options.paper == "letter" ? fabrication::Paper::letter : fabrication::Paper::a4;
-          fabrication::write_cut_sheet(temporary, figures::FileFormat::pdf, fabrication::cut_layout(dimensions, sheet));
-          break;
-        case BuildFormat::stl:
-          if (!(wall_mm > 0.0)) throw std::invalid_argument("--wall: a printed body needs a wall thickness above 0");
-          write_model(temporary, [&](std::ostream& out) {
-            fabrication::write_binary_stl(out, fabrication::horn_body_mesh(dimensions, wall_mm, plate));
-          });
-          break;
-        case BuildFormat::scad:
-          if (!(wall_mm > 0.0)) throw std::invalid_argument("--wall: a printed body needs a wall thickness above 0");
-          write_model(temporary, [&](std::ostream& out) { fabrication::write_openscad(out, dimensions, wall_mm, plate); });
-          break;
-      }
-    });
+    const std::string& path = options.output_path;
+    switch (format->second) {
+      case BuildFormat::dxf:
+        publish_file(path, [&](const std::string& file) {
+          fabrication::write_dxf(file, fabrication::cut_layout(dimensions, sheet).drawing);
+        });
+        break;
+      case BuildFormat::svg:
+        publish_file(path, [&](const std::string& file) {
+          fabrication::write_cut_sheet(file, figures::FileFormat::svg, fabrication::cut_layout(dimensions, sheet));
+        });
+        break;
+      case BuildFormat::pdf:
+        sheet.paper = options.paper == "letter" ? fabrication::Paper::letter : fabrication::Paper::a4;
+        publish_file(path, [&](const std::string& file) {
+          fabrication::write_cut_sheet(file, figures::FileFormat::pdf, fabrication::cut_layout(dimensions, sheet));
+        });
+        break;
+      case BuildFormat::stl:
+        if (!(wall_mm > 0.0)) throw std::invalid_argument("--wall: a printed body needs a wall thickness above 0");
+        write_model(path, [&](std::ostream& out) {
+          fabrication::write_binary_stl(out, fabrication::horn_body_mesh(dimensions, wall_mm, plate));
+        });
+        break;
+      case BuildFormat::scad:
+        if (!(wall_mm > 0.0)) throw std::invalid_argument("--wall: a printed body needs a wall thickness above 0");
+        write_model(path, [&](std::ostream& out) { fabrication::write_openscad(out, dimensions, wall_mm, plate); });
+        break;
+    }
   } catch (const std::invalid_argument& error) {
     throw CommandError(kUsageError, std::string("cannot build this horn: ") + error.what());
   } catch (const std::runtime_error& error) {

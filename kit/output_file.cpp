@@ -196,7 +196,7 @@ OutputFile::OutputFile(const std::string& path) : target_(path) {
   if (!exists && errno != ENOENT) throw file_error(target_, errno);
   if (exists && S_ISDIR(status.st_mode)) throw file_error(target_, EISDIR);
 
-  if (exists && !S_ISREG(status.st_mode)) {  // a device, a FIFO, a socket: written in place
+  if (exists && (!S_ISREG(status.st_mode) || is_process_file(destination))) {  // a device, a FIFO, /dev/stdout
     if (const std::optional<int> open_file = own_descriptor(destination)) {
       descriptor_ = ::fcntl(*open_file, F_DUPFD_CLOEXEC, 0);
     } else {
