@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* kExitStatuses =
     "Exit status: 0 success, 2 bad flags or values, 3 no horn or response (a math error), "
-    "4 a file that cannot be read or written, 5 the horn cannot work (below the guide's TE-10 cutoff).";
+    "4 a file that cannot be read or written (or openEMS not installed), 5 the horn cannot work (below the guide's "
+    "TE-10 cutoff), 6 the full-wave solver failed.";
 
 int run(int argc, char** argv) {
   CLI::App app("kalven-kit: design, sweep, analyse, plot and build pyramidal horns fed by a rectangular waveguide (TE-10)",
@@ -25,6 +26,7 @@ int run(int argc, char** argv) {
   kalven::kit::add_pattern_command(app);
   kalven::kit::add_plot_command(app);
   kalven::kit::add_build_command(app);
+  kalven::kit::add_simulate_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
