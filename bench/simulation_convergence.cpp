@@ -180,7 +180,9 @@ int report(int argc, char** argv) {
      << "phase errors; the full-wave model is `kalven-kit simulate`'s quarter model. Directivity is on boresight;\n"
      << "the model's gain is the aperture model's on-axis gain (it has no losses, so it is its directivity). The\n"
      << "beamwidths are full widths of the E- and H-plane cuts; the model's cuts carry the obliquity factor.\n"
-     << "Times are wall clock on one core of a shared machine.\n\n";
+     << "Times are wall clock of one solver thread on a machine shared with compilers (the solver got a fifth to\n"
+     << "a half of a core), so they overstate a dedicated core's by two to five times. `pattern_accuracy` writes\n"
+     << "the file anew: run `simulation_convergence report` after it.\n\n";
   for (const auto& [name, runs] : designs) {
     md << "### " << name << "\n\n";
     const json& any = runs.begin()->second;
@@ -239,10 +241,9 @@ int report(int argc, char** argv) {
   }
   const size_t at = text.find(kSectionHeading);
   if (at != std::string::npos) text.erase(at);
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  if (!text.empty()) text += '\n';
-  while (text.size() >= 2 && text.substr(text.size() - 2) == "\n\n" && at != std::string::npos) text.pop_back();
-  text += (at != std::string::npos ? "\n" : "") + md.str();
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty()) text += "\n\n";
+  text += md.str();
   std::ofstream out(argv[2], std::ios::trunc);
   out << text;
   return out ? 0 : 4;
