@@ -147,11 +147,15 @@ Json cut_json(const std::vector<simulation::CutSample>& cut) {
 }
 
 std::string render_json(const simulation::SimulationResult& result, const std::vector<ComparedRow>& rows,
-                        const SourcedHorn& horn, const std::vector<Finding>& findings) {
+                        const SourcedHorn& horn, const Band& band, const LengthUnit& unit,
+                        const std::vector<Finding>& findings) {
+  Json inputs = horn.inputs;
+  inputs["band_GHz"] = Json{{"start", band.start_ghz}, {"stop", band.stop_ghz}, {"step", band.step_ghz}};
   const simulation::MeshDensity density = simulation::mesh_density(result.level);
   Json document{{"schema_version", kSchemaVersion},
                 {"command", "simulate"},
-                {"inputs", horn.inputs},
+                {"length_unit", std::string(unit.name)},
+                {"inputs", inputs},
                 {"mesh",
                  {{"level", simulation::mesh_level_name(result.level)},
                   {"cells_per_wavelength", static_cast<float>(density.cells_per_wavelength)},
@@ -159,24 +163,25 @@ std::string render_json(const simulation::SimulationResult& result, const std::v
                   {"cells", result.cells}}},
                 {"solver_seconds", static_cast<float>(result.solver_seconds)},
                 {"transform_seconds", static_cast<float>(result.transform_seconds)},
-                {"cuts", "levels in dB relative to boresight at angles 0 to 180 degrees from it; the cuts are "
+                {"cuts", "[angle_deg, level_dB]: levels relative to boresight from 0 to 180 degrees off it, "
                          "symmetric about boresight"},
                 {"frequencies", Json::array()},
-                {"findings", Json::array()}};
+                {"warnings", Json::array()}};
   for (const ComparedRow& row : rows) {
     const FullWaveFrequency& f = *row.full_wave;
-    document["frequencies"].push_back(
-        Json{{"frequency_ghz", static_cast<float>(f.frequency_ghz)},
-             {"s11_db", static_cast<float>(f.s11_db)},
-             {"directivity_dbi", compared_json(row.directivity)},
-             {"realized_gain_dbi", static_cast<float>(f.realized_gain_dbi)},
-             {"e_plane", {{"beamwidth_3db_deg", compared_json(row.e_3db)}, {"beamwidth_10db_deg", compared_json(row.e_10db)}}},
-             {"h_plane", {{"beamwidth_3db_deg", compared_json(row.h_3db)}, {"beamwidth_10db_deg", compared_json(row.h_10db)}}},
-             {"e_cut", cut_json(f.e_cut)},
-             {"h_cut", cut_json(f.h_cut)}});
+    document["frequencies"].push_back(Json{{"frequency_GHz", static_cast<float>(f.frequency_ghz)},
+                                           {"s11_dB", static_cast<float>(f.s11_db)},
+                                           {"directivity_dBi", compared_json(row.directivity)},
+                                           {"realized_gain_dBi", static_cast<float>(f.realized_gain_dbi)},
+                                           {"e_3db_beamwidth_deg", compared_json(row.e_3db)},
+                                           {"e_10db_beamwidth_deg", compared_json(row.e_10db)},
+                                           {"h_3db_beamwidth_deg", compared_json(row.h_3db)},
+                                           {"h_10db_beamwidth_deg", compared_json(row.h_10db)},
+                                           {"e_cut", cut_json(f.e_cut)},
+                                           {"h_cut", cut_json(f.h_cut)}});
   }
   for (const Finding& finding : findings) {
-    document["findings"].push_back(
+    document["warnings"].push_back(
         Json{{"severity", severity_name(finding.severity)}, {"code", finding.code}, {"message", finding.message}});
   }
   return document.dump(2) + "\n";
@@ -189,7 +194,7 @@ std::string csv_number(const std::optional<double>& value) {
 std::string render_csv(const std::vector<ComparedRow>& rows, bool cuts) {
   std::ostringstream out;
   if (cuts) {
-    out << "frequency_ghz,plane,angle_deg,relative_db\n";
+    out << "frequency_GHz,plane,angle_deg,level_dB\n";
     for (const ComparedRow& row : rows) {
       const FullWaveFrequency& f = *row.full_wave;
       for (const auto& [plane, cut] : {std::pair{"E", &f.e_cut}, std::pair{"H", &f.h_cut}}) {
@@ -201,8 +206,9 @@ std::string render_csv(const std::vector<ComparedRow>& rows, bool cuts) {
     }
     return out.str();
   }
-  out << "frequency_ghz,s11_db,directivity_dbi,model_gain_dbi,directivity_difference_db,realized_gain_dbi";
-  for (const char* figure : {"e_3db_deg", "e_10db_deg", "h_3db_deg", "h_10db_deg"}) {
+  out << "frequency_GHz,s11_dB,directivity_dBi,model_gain_dBi,directivity_difference_dB,realized_gain_dBi";
+  for (const char* figure :
+       {"e_3db_beamwidth_deg", "e_10db_beamwidth_deg", "h_3db_beamwidth_deg", "h_10db_beamwidth_deg"}) {
     out << ',' << figure << ",model_" << figure << ',' << figure << "_difference";
   }
   out << '\n';
@@ -302,7 +308,7 @@ void simulate(const SimulateOptions& options) {
         write_output(options.output.output_path, render_text(result, rows));
         break;
       case Format::json:
-        write_output(options.output.output_path, render_json(result, rows, horn, findings));
+        write_output(options.output.output_path, render_json(result, rows, horn, band, unit, findings));
         break;
       case Format::csv:
         std::cerr << findings_for_stderr(findings);
