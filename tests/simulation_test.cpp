@@ -191,6 +191,39 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   EXPECT_EQ(std::stod(attribute(xml, "Excitation", "f0")), kTestFrequencyGhz * 1e9);
 }
 
+TEST(SimulationResults, ProgressIsReadFromTheSolversLines) {
+  const std::optional<SolverProgress> progress = parse_progress(
+      "[@        8s] Timestep:         1218 || Speed:   24.8 MC/s (6.438e-03 s/TS) || Energy: ~1.04e-16 (-24.90dB)");
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(progress->timestep, 1218);
+  EXPECT_EQ(progress->elapsed_s, 8.0);
+  EXPECT_EQ(progress->energy_db, -24.9);
+  EXPECT_FALSE(parse_progress("Running FDTD engine... this may take a while... grab a cup of coffee?!?"));
+  // 20 dB fallen in 10 s after the peak: 15 dB more to -40 dB takes 7.5 s.
+  EXPECT_DOUBLE_EQ(*estimate_remaining_s({100, 5.0, -5.0}, {900, 15.0, -25.0}, -40.0), 7.5);
+  EXPECT_FALSE(estimate_remaining_s({100, 5.0, 0.0}, {200, 6.0, -1.0}, -40.0));
+}
+
+// A cut sampled every degree from cos^n(theta), whose level falls to L dB at
+// theta = arccos(10^(L / (10 n))): the widths found by interpolating between
+// samples against that closed form. Near boresight the level in dB is about
+// quadratic in the angle, and a straight line between samples a degree apart
+// misses the crossing by about a hundredth of a degree on each side: 0.05
+// degree of full width holds it.
+TEST(SimulationResults, BeamwidthsOfASampledCut) {
+  constexpr double kPower = 40.0;  // cos^40: 3 dB at 15.1 degrees off boresight
+  std::vector<CutSample> cut;
+  for (int angle = 0; angle <= 180; ++angle) {
+    const double c = std::cos(angle * 3.141592653589793 / 180.0);
+    cut.push_back({static_cast<double>(angle), c > 0.0 ? 10.0 * kPower * std::log10(c) : -300.0});
+  }
+  for (const double level : {-3.0103, -10.0}) {
+    const double exact = 2.0 * std::acos(std::pow(10.0, level / (10.0 * kPower))) * 180.0 / 3.141592653589793;
+    EXPECT_NEAR(*cut_full_width_deg(cut, level), exact, 0.05) << level;
+  }
+  EXPECT_FALSE(cut_full_width_deg({{0.0, 0.0}, {90.0, -1.0}, {180.0, -20.0}}, -10.0));  // not within 90 degrees
+}
+
 SimulationRequest small_request(MeshLevel level) {
   SimulationRequest request;
   request.frequencies_ghz = {kTestFrequencyGhz};
@@ -277,14 +310,17 @@ TEST(SimulationRun, AnInterruptLeavesNoProcessAndNoFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
-// The tolerance: the aperture model neglects the currents outside the
-// aperture and the higher modes at the throat, which for horns of two to
-// three wavelengths puts its gain a few tenths of a dB off the measured one
-// (Balanis, Antenna Theory, 4th ed., sec. 13.4: within about 0.2 to 0.5 dB
-// for optimum horns); the coarse mesh's staircase on the sloped walls moves
-// the full-wave value by up to 0.2 dB more (docs/accuracy.md). Together 0.5
-// dB, as the issue asks; a wrong wall, port or transform is off by dBs. The
-// horn's short flare reflects more than a long one, but below -15 dB.
+// The tolerance: the aperture model leaves out the currents on the outside
+// of the walls and the higher modes the throat excites, so for horns of two
+// to three wavelengths its gain stands a few tenths of a dB off a full-wave
+// value (on this horn 0.2 dB; on the README's horn, at the normal mesh, 0.05
+// to 0.35 dB across 10 to 14 GHz, docs/accuracy.md); the coarse mesh's
+// staircase on the sloped walls moves the full-wave value by up to 0.1 dB
+// more here (0.4 dB at the README horn's top frequency, where its cells are
+// fewest per wavelength). 0.5 dB holds both with room; a wrong wall type,
+// port or transform puts the directivity off by dBs (a magnetic wall at
+// y = 0 instead of an electric one excites no TE-10 at all). The horn's
+// short flare reflects more than a long one, but stays below -15 dB.
 TEST(SimulationRun, ACoarseRunOfASmallHornAgreesWithTheApertureModel) {
   SimulationResult result = simulate(kSmallHorn, small_request(MeshLevel::coarse), [](const RunProgress&) {});
   ASSERT_EQ(result.frequencies.size(), 1u);
