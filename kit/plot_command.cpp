@@ -75,6 +75,16 @@ figures::SweepFigure sweep_figure(const Document& document) {
              series_of("H plane", rows, &ResponseRow::h_phase_centre, per_inch)}}}};
 }
 
+// The model's two cuts as series of relative level against angle.
+void add_cut_series(figures::PatternFigure& figure, const PatternTable& pattern, const char* e_label,
+                    const char* h_label) {
+  for (const auto& [label, points] : {std::pair{e_label, &pattern.e_plane}, std::pair{h_label, &pattern.h_plane}}) {
+    Series series{label, {}};
+    for (const PatternPoint& point : *points) series.points.push_back({point.angle_deg, point.relative_db});
+    figure.planes.push_back(std::move(series));
+  }
+}
+
 figures::PatternFigure pattern_figure(const Document& document) {
   const PatternTable& pattern = *document.pattern;
   figures::PatternFigure figure{
@@ -86,11 +96,7 @@ figures::PatternFigure pattern_figure(const Document& document) {
       {kPatternFloorShownDb, 0.0},
       {std::begin(kMarkedLevelsDb), std::end(kMarkedLevelsDb)},
       {}};
-  for (const auto& [label, points] : {std::pair{"E plane", &pattern.e_plane}, std::pair{"H plane", &pattern.h_plane}}) {
-    Series series{label, {}};
-    for (const PatternPoint& point : *points) series.points.push_back({point.angle_deg, point.relative_db});
-    figure.planes.push_back(std::move(series));
-  }
+  add_cut_series(figure, pattern, "E plane", "H plane");
   const auto mark = [&](size_t plane, const char* name, double level, std::optional<float> width) {
     if (width)
       figure.beamwidths.push_back({plane, level, *width, std::string(name) + ", " + fixed(-level, 0) + " dB beamwidth: " + fixed(*width, 1) + "°"});
@@ -229,11 +235,7 @@ void draw_simulation(cairo_t* cr, const figures::Rect& frame, const std::vector<
                                 {kPatternFloorShownDb, 0.0},
                                 {std::begin(kMarkedLevelsDb), std::end(kMarkedLevelsDb)},
                                 {}};
-  for (const auto& [label, points] : {std::pair{"E, model", &table.e_plane}, std::pair{"H, model", &table.h_plane}}) {
-    Series series{label, {}};
-    for (const PatternPoint& point : *points) series.points.push_back({point.angle_deg, point.relative_db});
-    figure.planes.push_back(std::move(series));
-  }
+  add_cut_series(figure, table, "E, model", "H, model");
   figures::draw_pattern_figure(cr, bottom, figure);
 }
 

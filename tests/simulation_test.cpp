@@ -318,9 +318,9 @@ TEST(SimulationRun, AnInterruptLeavesNoProcessAndNoFolder) {
 // staircase on the sloped walls moves the full-wave value by up to 0.1 dB
 // more here (0.4 dB at the README horn's top frequency, where its cells are
 // fewest per wavelength). 0.5 dB holds both with room; a wrong wall type,
-// port or transform puts the directivity off by dBs (a magnetic wall at
-// y = 0 instead of an electric one excites no TE-10 at all). The horn's
-// short flare reflects more than a long one, but stays below -15 dB.
+// port or transform puts the figures off by dBs (the two symmetry walls
+// swapped give |S11| -2 dB and 11 dBi on this horn). The horn's short flare
+// reflects more than a long one, but stays below -15 dB.
 TEST(SimulationRun, ACoarseRunOfASmallHornAgreesWithTheApertureModel) {
   SimulationResult result = simulate(kSmallHorn, small_request(MeshLevel::coarse), [](const RunProgress&) {});
   ASSERT_EQ(result.frequencies.size(), 1u);
