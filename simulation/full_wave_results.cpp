@@ -3,6 +3,7 @@
 #include <hdf5.h>
 
 #include <cmath>
+#include <numbers>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -12,7 +13,7 @@ namespace kalven::simulation {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kDegreesPerRadian = 180.0 / kPi;
 // Wave impedance of free space, ohm: mu0 c, with mu0 = 4 pi 1e-7 H/m.
 constexpr double kFreeSpaceImpedanceOhm = 4e-7 * kPi * 299792458.0;

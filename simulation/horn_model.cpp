@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "simulation/mesh_lines.h"
@@ -61,7 +62,7 @@ constexpr double kEndEnergyDb = -40.0;
 
 // Longest run allowed, in pulse lengths plus transits of the domain: far
 // beyond what a horn needs to ring down, it only stops a model that never does.
-constexpr double kPulseLengthPerHalfWidth = 2.0 * 9.0 / (2.0 * 3.141592653589793);  // openEMS' Gaussian: 9/(2 pi fc) each side
+constexpr double kPulseLengthPerHalfWidth = 2.0 * 9.0 / (2.0 * std::numbers::pi);  // openEMS' Gaussian: 9/(2 pi fc) each side
 constexpr double kMaximumTransits = 40.0;
 
 // Memory per cell, bytes: six field components and their twelve update
@@ -175,16 +176,15 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
        {Point3{0.0, B, L}, Point3{A + tx, B, L}, Point3{A + tx, B + ty, L}, Point3{0.0, B + ty, L}}},
   };
 
-  const double growth = 1.3;
   model.lines_mm[0] = mesh_lines({0.0, a, a + tx, A, outer_x, model.near_field_box.high.x, model.domain.high.x},
-                                 {cell, {}, growth});
+                                 {cell, {}});
   std::vector<FineRegion> across_e_walls;
   if (outer_y - b > 0.0) across_e_walls.push_back({b, outer_y, wall_cell});
   model.lines_mm[1] = mesh_lines({0.0, b, b + ty, B, outer_y, model.near_field_box.high.y, model.domain.high.y},
-                                 {cell, across_e_walls, growth});
+                                 {cell, across_e_walls});
   model.lines_mm[2] = mesh_lines({low_z, model.excitation_z_mm, model.probe_z_mm, 0.0, L, model.near_field_box.high.z,
                                   model.domain.high.z},
-                                 {cell, {}, growth});
+                                 {cell, {}});
 
   model.pulse_centre_ghz = (lowest + highest) / 2.0;
   model.pulse_half_width_ghz =

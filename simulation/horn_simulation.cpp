@@ -148,6 +148,7 @@ std::optional<double> estimate_remaining_s(const SolverProgress& since, const So
 
 SimulationResult simulate(const fabrication::HornDimensions& horn, const SimulationRequest& request,
                           const std::function<void(const RunProgress&)>& on_progress) {
+  if (request.threads < 1) throw std::invalid_argument("the solver needs at least one thread");
   const HornModel model = horn_model(horn, request.frequencies_ghz, request.level);
   const int64_t memory = estimated_memory_bytes(model);
   if (request.memory_limit_bytes > 0 && memory > request.memory_limit_bytes) {

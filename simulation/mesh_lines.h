@@ -15,7 +15,9 @@ struct FineRegion {
 };
 
 // The largest cell of an axis, the regions meshed finer, and how fast the
-// cell may grow away from them: each cell at most `growth` times the last.
+// cell may grow away from them: each cell at most `growth` times the last
+// (1.3: the grading the FDTD literature keeps below 1.5 so that the change of
+// cell reflects no noticeable wave).
 struct AxisMeshing {
   double cell_mm;
   std::vector<FineRegion> fine_regions;

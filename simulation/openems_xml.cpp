@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace kalven::simulation {
@@ -13,7 +14,7 @@ using fabrication::Point3;
 
 constexpr double kHzPerGhz = 1e9;
 constexpr double kMetresPerMm = 1e-3;        // the grid's drawing unit
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr int kMetalPriority = 10;  // walls win over the port planes they touch
 constexpr double kFarFieldRadiusM = 1.0;
 
@@ -86,7 +87,7 @@ Box port_plane(const HornModel& model, double z) {
 // H against x for a wave going towards +z, as functions of the grid's
 // coordinates (mm). The voltage and current integrals take these as weights.
 std::string te10_profile(const HornModel& model) {
-  return "cos(" + number(3.141592653589793 / model.horn.guide_width_mm) + "*x)";
+  return "cos(" + number(std::numbers::pi / model.horn.guide_width_mm) + "*x)";
 }
 
 // The near-field box's faces that are recorded: x max, y max and z max.

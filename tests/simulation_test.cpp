@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -214,11 +215,11 @@ TEST(SimulationResults, BeamwidthsOfASampledCut) {
   constexpr double kPower = 40.0;  // cos^40: 3 dB at 15.1 degrees off boresight
   std::vector<CutSample> cut;
   for (int angle = 0; angle <= 180; ++angle) {
-    const double c = std::cos(angle * 3.141592653589793 / 180.0);
+    const double c = std::cos(angle * std::numbers::pi / 180.0);
     cut.push_back({static_cast<double>(angle), c > 0.0 ? 10.0 * kPower * std::log10(c) : -300.0});
   }
   for (const double level : {-3.0103, -10.0}) {
-    const double exact = 2.0 * std::acos(std::pow(10.0, level / (10.0 * kPower))) * 180.0 / 3.141592653589793;
+    const double exact = 2.0 * std::acos(std::pow(10.0, level / (10.0 * kPower))) * 180.0 / std::numbers::pi;
     EXPECT_NEAR(*cut_full_width_deg(cut, level), exact, 0.05) << level;
   }
   EXPECT_FALSE(cut_full_width_deg({{0.0, 0.0}, {90.0, -1.0}, {180.0, -20.0}}, -10.0));  // not within 90 degrees
