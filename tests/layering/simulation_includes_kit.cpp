@@ -1,2 +1,2 @@
-// simulation/ knows nothing of kit: this include must not compile.
+// Must not compile: simulation depends on fabrication and analysis, never on kit.
 #include "kit/document.h"
