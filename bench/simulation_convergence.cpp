@@ -166,9 +166,13 @@ int report(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     std::ifstream in(argv[i]);
     const json run = json::parse(in);
+    const json& frequencies = run["frequencies"];
+    const double first = frequencies.front()["frequency_ghz"].get<double>();
+    const double last = frequencies.back()["frequency_ghz"].get<double>();
     const std::string name = run["design"]["guide"].get<std::string>() + ", " +
                              fixed(run["design"]["gain_db"].get<double>(), 0) + " dB at " +
-                             fixed(run["design"]["frequency_ghz"].get<double>(), 1) + " GHz";
+                             fixed(run["design"]["frequency_ghz"].get<double>(), 1) + " GHz, run over " +
+                             (first == last ? fixed(first, 1) : fixed(first, 1) + " to " + fixed(last, 1)) + " GHz";
     const int level =
         static_cast<int>(*level_named(run["mesh"]["level"].get<std::string>()));
     designs[name][level] = run;
@@ -182,7 +186,13 @@ int report(int argc, char** argv) {
      << "beamwidths are full widths of the E- and H-plane cuts; the model's cuts carry the obliquity factor.\n"
      << "Times are wall clock of one solver thread on a machine shared with compilers (the solver got a fifth to\n"
      << "a half of a core), so they overstate a dedicated core's by two to five times. `pattern_accuracy` writes\n"
-     << "the file anew: run `simulation_convergence report` after it.\n\n";
+     << "the file anew: run `simulation_convergence report` after it.\n\n"
+     << "A mesh level is set by the run's highest frequency, so a run over 10 to 14 GHz meshes 12 GHz finer than\n"
+     << "a run at 12 GHz alone; the 20 dB horn was run both ways. Beyond the mesh, two settings were measured on\n"
+     << "it at the coarse mesh over 10 to 14 GHz: ending the run when the field energy has fallen 60 dB instead\n"
+     << "of the default 40 dB raises the directivity by 0.04 to 0.10 dB (0.07 at 12 GHz, 0.08 at 14 GHz), and\n"
+     << "the band's edges must lie well inside the Gaussian pulse: with the edges beyond its 20 dB corners the\n"
+     << "14 GHz directivity came out 1.9 dB high (the default pulse puts the edges 9 dB down).\n\n";
   for (const auto& [name, runs] : designs) {
     md << "### " << name << "\n\n";
     const json& any = runs.begin()->second;
