@@ -192,7 +192,10 @@ int report(int argc, char** argv) {
      << "it at the coarse mesh over 10 to 14 GHz: ending the run when the field energy has fallen 60 dB instead\n"
      << "of the default 40 dB raises the directivity by 0.04 to 0.10 dB (0.07 at 12 GHz, 0.08 at 14 GHz), and\n"
      << "the band's edges must lie well inside the Gaussian pulse: with the edges beyond its 20 dB corners the\n"
-     << "14 GHz directivity came out 1.9 dB high (the default pulse puts the edges 9 dB down).\n\n";
+     << "14 GHz directivity came out 1.9 dB high (the default pulse puts the edges 9 dB down). The walls' faces\n"
+     << "lie on mesh lines, where rounding decides whether an edge on a face is metal: two runs of the 20 dB horn\n"
+     << "at the normal mesh whose dimensions differed by a micrometre gave 19.74 and 19.79 dBi at 12 GHz. That\n"
+     << "noise is of the size of the differences between the levels, which is why the sequences are not monotone.\n\n";
   for (const auto& [name, runs] : designs) {
     md << "### " << name << "\n\n";
     const json& any = runs.begin()->second;

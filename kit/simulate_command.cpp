@@ -362,8 +362,9 @@ void add_simulate_command(CLI::App& app) {
       "through the flare, a TE-10 port one guide wavelength before the throat, air and an absorbing boundary\n"
       "around the aperture, and a near-field box for the far field. Meshes, in cells per wavelength at the\n"
       "highest frequency (along the axes / across the sloped E-plane walls): coarse 15/40, normal 20/80,\n"
-      "fine 25/160. On the README's horn (WR-90, 20 dB, 10 to 14 GHz) coarse stands within 0.1 dB of normal in\n"
-      "directivity from 10 to 13 GHz and 0.4 dB below it at 14 GHz; normal against fine is not measured yet.\n"
+      "fine 25/160. On the README's horn (WR-90, 20 dB) run at 12 GHz the directivity was 19.87, 19.98 and\n"
+      "19.82 dBi: coarse 0.11 dB below normal, normal 0.16 dB above fine, not a monotone sequence; run over 10\n"
+      "to 14 GHz coarse stands within 0.1 dB of normal from 10 to 13 GHz and 0.4 dB below it at 14 GHz.\n"
       "Runs take a few minutes (coarse) to a quarter of an hour (normal) on one core for a 20 dB horn.\n"
       "Exit status 4 when openEMS is not installed (Debian package openems), 6 when the solver fails.\n"
       "Example: kalven-kit simulate --guide WR-90 --freq 12GHz --gain 20 --band 10:14:1 --mesh normal");
