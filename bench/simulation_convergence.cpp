@@ -194,7 +194,7 @@ int report(int argc, char** argv) {
      << "the band's edges must lie well inside the Gaussian pulse: with the edges beyond its 20 dB corners the\n"
      << "14 GHz directivity came out 1.9 dB high (the default pulse puts the edges 9 dB down). The walls' faces\n"
      << "lie on mesh lines, where rounding decides whether an edge on a face is metal: two runs of the 20 dB horn\n"
-     << "at the normal mesh whose dimensions differed by a micrometre gave 19.74 and 19.79 dBi at 12 GHz. That\n"
+     << "at the normal mesh whose dimensions differed by 10^-5 mm (float rounding) gave 19.74 and 19.79 dBi at 12 GHz. That\n"
      << "noise is of the size of the differences between the levels, which is why the sequences are not monotone.\n\n";
   for (const auto& [name, runs] : designs) {
     md << "### " << name << "\n\n";
