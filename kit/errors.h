@@ -18,6 +18,7 @@ enum ExitStatus : int {
   kImpossibleDesign = 3,   // the computation has no answer (a math error)
   kFileError = 4,          // a file that cannot be read or written
   kPhysicsError = 5,       // the horn cannot work at all (below the guide's cutoff)
+  kSolverError = 6,        // the full-wave solver failed
 };
 
 // An error that ends the command with a one-line message and a status.

@@ -19,7 +19,7 @@ constexpr const char* kExitStatuses =
     "Exit status: 0 success (also when some values of a band could not be computed: they are left empty and a "
     "warning says where), 1 an internal fault or memory exhausted, 2 bad flags or values or a horn that cannot be "
     "built, 3 no horn or no response at all (a math error), 4 a file that cannot be read or written, 5 the horn "
-    "cannot work (below the guide's TE-10 cutoff).";
+    "cannot work (below the guide's TE-10 cutoff), 6 the full-wave solver failed.";
 
 int fail(ExitStatus status, const std::string& message) {
   std::cerr << "kalven-kit: " << message << "\n";
@@ -38,6 +38,7 @@ int run(int argc, char** argv) {
   kalven::kit::add_pattern_command(app);
   kalven::kit::add_plot_command(app);
   kalven::kit::add_build_command(app);
+  kalven::kit::add_simulate_command(app);
   try {
     kalven::kit::check_command_names(app, std::vector<std::string>(argv + 1, argv + argc));
     app.parse(argc, argv);

@@ -3,6 +3,7 @@
 // PNG (chosen by the output file's extension).
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <cstdio>
 #include <memory>
@@ -94,6 +95,16 @@ figures::SweepFigure sweep_figure(const SourcedHorn& horn, const Band& band, con
   return figure;
 }
 
+// The model's two cuts as series of relative level against angle.
+void add_cut_series(figures::PatternFigure& figure, const PatternTable& pattern, const char* e_label,
+                    const char* h_label) {
+  for (const auto& [label, points] : {std::pair{e_label, &pattern.e_plane}, std::pair{h_label, &pattern.h_plane}}) {
+    Series series{label, {}};
+    for (const PatternPoint& point : *points) series.points.push_back({point.angle_deg, point.relative_db});
+    figure.planes.push_back(std::move(series));
+  }
+}
+
 figures::PatternFigure pattern_figure(const Document& document) {
   const PatternTable& pattern = *document.pattern;
   figures::PatternFigure figure{
@@ -105,11 +116,7 @@ figures::PatternFigure pattern_figure(const Document& document) {
       {kPatternFloorShownDb, 0.0},
       {std::begin(kMarkedLevelsDb), std::end(kMarkedLevelsDb)},
       {}};
-  for (const auto& [label, points] : {std::pair{"E plane", &pattern.e_plane}, std::pair{"H plane", &pattern.h_plane}}) {
-    Series series{label, {}};
-    for (const PatternPoint& point : *points) series.points.push_back({point.angle_deg, point.relative_db});
-    figure.planes.push_back(std::move(series));
-  }
+  add_cut_series(figure, pattern, "E plane", "H plane");
   const auto mark = [&](size_t plane, const char* name, double level, std::optional<float> width) {
     if (width)
       figure.beamwidths.push_back({plane, level, *width, std::string(name) + ", " + fixed(-level, 0) + " dB beamwidth: " + fixed(*width, 1) + "°"});
@@ -175,6 +182,87 @@ figures::DrawingFigure horn_drawing(const SourcedHorn& horn, const LengthUnit& u
           static_cast<double>(kMillimetres.per_inch / unit.per_inch)};
 }
 
+// A full-wave result as `simulate --format json` writes it, read back for
+// its overlay on the model.
+struct SimulatedFrequency {
+  double frequency_ghz;
+  double s11_db;
+  double directivity_dbi;
+  double model_gain_dbi;
+  double realized_gain_dbi;
+  Series e_cut;  // mirrored about boresight, -90 to 90 degrees
+  Series h_cut;
+};
+
+constexpr double kCutShownDeg = 90.0;  // the model's cuts hold in the forward half-space
+
+Series mirrored_cut(std::string label, const Json& samples) {
+  Series series{std::move(label), {}};
+  std::vector<Point> side;
+  for (const Json& sample : samples) {
+    const double angle = sample.at(0).get<double>();
+    if (angle <= kCutShownDeg) side.push_back({angle, sample.at(1).get<double>()});
+  }
+  for (auto point = side.rbegin(); point != side.rend(); ++point) {
+    if (point->x > 0.0) series.points.push_back({-point->x, point->y});
+  }
+  series.points.insert(series.points.end(), side.begin(), side.end());
+  return series;
+}
+
+std::vector<SimulatedFrequency> read_simulation(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw CommandError(kFileError, "--results: cannot read '" + path + "'");
+  try {
+    const Json document = Json::parse(in);
+    if (document.at("command") != "simulate") throw std::invalid_argument("not the output of simulate");
+    std::vector<SimulatedFrequency> frequencies;
+    for (const Json& f : document.at("frequencies")) {
+      const auto number = [](const Json& value) { return value.is_null() ? std::nan("") : value.get<double>(); };
+      frequencies.push_back({f.at("frequency_GHz").get<double>(), number(f.at("s11_dB")),
+                             number(f.at("directivity_dBi").at("openems")), number(f.at("directivity_dBi").at("model")),
+                             number(f.at("realized_gain_dBi")), mirrored_cut("E, openEMS", f.at("e_cut")),
+                             mirrored_cut("H, openEMS", f.at("h_cut"))});
+    }
+    if (frequencies.empty()) throw std::invalid_argument("no frequencies");
+    return frequencies;
+  } catch (const std::exception& error) {
+    throw CommandError(kFileError, "--results: '" + path + "' is not a simulate JSON document (" + error.what() + ")");
+  }
+}
+
+// Model and full-wave gain and |S11| over the band above, the cuts of both at
+// one frequency below.
+void draw_simulation(cairo_t* cr, const figures::Rect& frame, const std::vector<SimulatedFrequency>& results,
+                     const SimulatedFrequency& at, const SourcedHorn& horn, const LengthUnit& unit) {
+  Series model{"Gain, aperture model", {}}, directivity{"Directivity, openEMS", {}},
+      realized{"Realized gain, openEMS", {}}, s11{"|S11|, openEMS", {}};
+  for (const SimulatedFrequency& f : results) {
+    model.points.push_back({f.frequency_ghz, f.model_gain_dbi});
+    directivity.points.push_back({f.frequency_ghz, f.directivity_dbi});
+    realized.points.push_back({f.frequency_ghz, f.realized_gain_dbi});
+    s11.points.push_back({f.frequency_ghz, f.s11_db});
+  }
+  const figures::Rect top{frame.x, frame.y, frame.width, frame.height * 0.45};
+  const figures::Rect bottom{frame.x, frame.y + frame.height * 0.5, frame.width, frame.height * 0.5};
+  figures::draw_sweep_figure(cr, top,
+                             {"The " + horn_name(horn.design, unit) + ": aperture model and openEMS",
+                              "Frequency (GHz)",
+                              {{"Gain (dBi)", {model, directivity, realized}}, {"|S11| (dB)", {s11}}}});
+
+  const PatternOptionsText model_cut{"-90", "90", "0.5", true};
+  const PatternTable table = compute_pattern(static_cast<float>(at.frequency_ghz), horn.design.horn, model_cut);
+  figures::PatternFigure figure{"Cuts at " + fixed(at.frequency_ghz, 3) + " GHz: openEMS and the aperture model (with obliquity factor)",
+                                "Angle from boresight (deg)",
+                                "Level relative to boresight (dB)",
+                                {at.e_cut, at.h_cut},
+                                {kPatternFloorShownDb, 0.0},
+                                {std::begin(kMarkedLevelsDb), std::end(kMarkedLevelsDb)},
+                                {}};
+  add_cut_series(figure, table, "E, model", "H, model");
+  figures::draw_pattern_figure(cr, bottom, figure);
+}
+
 // The options every figure takes: the horn, the unit and the file.
 struct FigureOptions {
   HornSourceOptions horn;
@@ -194,7 +282,8 @@ CLI::App* add_figure_command(CLI::App& plot, const std::string& name, const std:
 }  // namespace
 
 void add_plot_command(CLI::App& app) {
-  CLI::App* plot = app.add_subcommand("plot", "Figures as SVG, PDF or PNG: plot sweep, plot pattern, plot horn");
+  CLI::App* plot =
+      app.add_subcommand("plot", "Figures as SVG, PDF or PNG: plot sweep, plot pattern, plot horn, plot simulation");
   plot->require_subcommand(1);
 
   auto sweep = std::make_shared<std::pair<FigureOptions, std::string>>();
@@ -227,6 +316,41 @@ void add_plot_command(CLI::App& app) {
       figures::draw_pattern_figure(cr, frame, pattern_figure(document));
     });
     std::cerr << findings_for_stderr(document.findings);
+  });
+
+  auto simulation = std::make_shared<std::tuple<FigureOptions, std::string, std::string>>();
+  CLI::App* simulation_command = add_figure_command(
+      *plot, "simulation",
+      "The aperture model and a full-wave run (simulate --format json) overlaid: gain and S11 against frequency, "
+      "E- and H-plane cuts",
+      std::get<0>(*simulation));
+  simulation_command->add_option("--results", std::get<1>(*simulation), "The JSON document of kalven-kit simulate")
+      ->required();
+  simulation_command->add_option("--cut-freq", std::get<2>(*simulation),
+                                 "Frequency of the cuts: the run's frequency nearest to it (default: the design "
+                                 "frequency, or the band's middle)");
+  simulation_command->footer(
+      "Give the same horn as to simulate: the model's figures are computed for it.\n"
+      "Example: kalven-kit simulate --guide WR-90 --freq 12GHz --gain 20 --band 10:14:1 --format json -o run.json\n"
+      "         kalven-kit plot simulation --guide WR-90 --freq 12GHz --gain 20 --results run.json -o run.svg");
+  simulation_command->callback([simulation] {
+    const auto& [figure_options, results_path, cut_frequency] = *simulation;
+    const LengthUnit unit = unit_named(figure_options.units);
+    const SourcedHorn horn = resolve_horn(figure_options.horn, unit);
+    const std::vector<SimulatedFrequency> results = read_simulation(results_path);
+    double wanted = (results.front().frequency_ghz + results.back().frequency_ghz) / 2.0;
+    if (!cut_frequency.empty()) {
+      wanted = value_or_usage_error(parse_frequency_ghz(cut_frequency), "--cut-freq");
+    } else if (horn.design_frequency_ghz) {
+      wanted = *horn.design_frequency_ghz;
+    }
+    const SimulatedFrequency* at = &results.front();
+    for (const SimulatedFrequency& f : results) {
+      if (std::abs(f.frequency_ghz - wanted) < std::abs(at->frequency_ghz - wanted)) at = &f;
+    }
+    draw_to_file(figure_options.output_path, [&](cairo_t* cr, const figures::Rect& frame) {
+      draw_simulation(cr, frame, results, *at, horn, unit);
+    });
   });
 
   auto horn = std::make_shared<FigureOptions>();

@@ -14,6 +14,7 @@ void add_analyse_command(CLI::App& app);
 void add_pattern_command(CLI::App& app);
 void add_plot_command(CLI::App& app);
 void add_build_command(CLI::App& app);
+void add_simulate_command(CLI::App& app);
 
 // The angles of a pattern's cuts as typed, and the obliquity flag.
 struct PatternOptionsText {

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -484,6 +485,51 @@ TEST(KitReadme, EveryExampleRuns) {
     }
   }
   EXPECT_GT(examples, 0) << "the README shows no kalven-kit example";
+}
+
+// simulate's failures and its export: openEMS missing (status 4, naming the
+// package to install), the solver failing (status 6 with its last message,
+// its working folder removed), and --export writing the model, unrun.
+TEST(KitSimulate, MissingOrFailingSolverAndExport) {
+  TempFolder folder;
+  const std::vector<std::string> horn = {"simulate", "--guide", "WR-90", "--freq", "12GHz",  "--gain",
+                                         "20",       "--band",  "10:14:1", "--mesh", "coarse"};
+  const std::string saved_path = std::getenv("PATH");
+  const char* saved_tmpdir = std::getenv("TMPDIR");
+  const std::string saved_tmpdir_text = saved_tmpdir != nullptr ? saved_tmpdir : "";
+
+  setenv("PATH", (folder.path() / "nothing").c_str(), 1);
+  const Outcome missing = run_kit(horn, folder.path());
+  EXPECT_EQ(missing.status, 4);
+  EXPECT_NE(missing.err.find("install the Debian package openems"), std::string::npos) << missing.err;
+
+  const fs::path bin = folder.path() / "bin";
+  const fs::path tmp = folder.path() / "tmp";
+  fs::create_directories(bin);
+  fs::create_directories(tmp);
+  write_file(bin / "openEMS", "#!/bin/sh\necho 'Operator::CalcTimestep: Timestep is zero' >&2\nexit 1\n");
+  fs::permissions(bin / "openEMS", fs::perms::owner_all);
+  setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const Outcome failed = run_kit(horn, folder.path());
+  EXPECT_EQ(failed.status, 6);
+  EXPECT_NE(failed.err.find("Timestep is zero"), std::string::npos) << failed.err;
+  EXPECT_TRUE(fs::is_empty(tmp));
+
+  setenv("PATH", saved_path.c_str(), 1);
+  if (saved_tmpdir != nullptr) {
+    setenv("TMPDIR", saved_tmpdir_text.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  std::vector<std::string> export_arguments = horn;
+  export_arguments.insert(export_arguments.end(), {"--export", "model"});
+  const Outcome exported = run_kit(export_arguments, folder.path());
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  for (const char* file : {"model.xml", "nf2ff.xml", "run.sh", "README"}) {
+    EXPECT_GT(fs::file_size(folder.path() / "model" / file), 0u) << file;
+  }
+  EXPECT_NE(fs::status(folder.path() / "model" / "run.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
 }  // namespace

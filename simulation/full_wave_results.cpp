@@ -1,0 +1,215 @@
+#include "simulation/full_wave_results.h"
+
+#include <hdf5.h>
+
+#include <cmath>
+#include <numbers>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace kalven::simulation {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
+// Wave impedance of free space, ohm: mu0 c, with mu0 = 4 pi 1e-7 H/m.
+constexpr double kFreeSpaceImpedanceOhm = 4e-7 * kPi * 299792458.0;
+constexpr double kLightSpeedMmPerNs = 299.792458;
+constexpr double kBoresightSpanDeg = 90.0;  // a beamwidth is sought within this angle of boresight
+
+double to_db(double power_ratio) { return 10.0 * std::log10(power_ratio); }
+
+// An HDF5 handle closed when it goes out of scope.
+class Handle {
+ public:
+  Handle(hid_t id, herr_t (*close)(hid_t)) : id_(id), close_(close) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (id_ >= 0) close_(id_);
+  }
+  hid_t get() const { return id_; }
+  bool valid() const { return id_ >= 0; }
+
+ private:
+  hid_t id_;
+  herr_t (*close_)(hid_t);
+};
+
+[[noreturn]] void fail(const std::filesystem::path& file, const std::string& what) {
+  throw std::runtime_error("the far-field file " + file.string() + " " + what);
+}
+
+// A whole dataset of doubles with its dimensions.
+std::vector<double> read_dataset(hid_t file_id, const std::filesystem::path& file, const std::string& name,
+                                 std::vector<hsize_t>& dims) {
+  const Handle dataset(H5Dopen2(file_id, name.c_str(), H5P_DEFAULT), H5Dclose);
+  if (!dataset.valid()) fail(file, "has no " + name);
+  const Handle space(H5Dget_space(dataset.get()), H5Sclose);
+  const int rank = H5Sget_simple_extent_ndims(space.get());
+  if (rank < 1) fail(file, "has an unreadable " + name);
+  dims.assign(static_cast<size_t>(rank), 0);
+  H5Sget_simple_extent_dims(space.get(), dims.data(), nullptr);
+  size_t count = 1;
+  for (const hsize_t dim : dims) count *= static_cast<size_t>(dim);
+  std::vector<double> values(count);
+  if (H5Dread(dataset.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) < 0) {
+    fail(file, "has an unreadable " + name);
+  }
+  return values;
+}
+
+std::vector<double> read_attribute(hid_t file_id, const std::filesystem::path& file, const std::string& object,
+                                   const std::string& name) {
+  const Handle attribute(H5Aopen_by_name(file_id, object.c_str(), name.c_str(), H5P_DEFAULT, H5P_DEFAULT),
+                         H5Aclose);
+  if (!attribute.valid()) fail(file, "has no attribute " + name + " on " + object);
+  const Handle space(H5Aget_space(attribute.get()), H5Sclose);
+  const hssize_t count = H5Sget_simple_extent_npoints(space.get());
+  if (count < 1) fail(file, "has an empty attribute " + name);
+  std::vector<double> values(static_cast<size_t>(count));
+  if (H5Aread(attribute.get(), H5T_NATIVE_DOUBLE, values.data()) < 0) fail(file, "has an unreadable " + name);
+  return values;
+}
+
+std::vector<double> in_degrees(std::vector<double> radians) {
+  for (double& angle : radians) angle *= kDegreesPerRadian;
+  return radians;
+}
+
+// Trapezoidal weights of samples at the given abscissae.
+std::vector<double> trapezoid_weights(const std::vector<double>& at) {
+  std::vector<double> weights(at.size(), 0.0);
+  for (size_t i = 1; i < at.size(); ++i) {
+    const double half = (at[i] - at[i - 1]) / 2.0;
+    weights[i - 1] += half;
+    weights[i] += half;
+  }
+  return weights;
+}
+
+std::vector<CutSample> cut_at(const FarField& far_field, size_t index, size_t phi_index) {
+  const std::vector<double>& power = far_field.power[index];
+  const size_t thetas = far_field.theta_deg.size();
+  const double boresight = power[phi_index * thetas];
+  std::vector<CutSample> cut;
+  cut.reserve(thetas);
+  for (size_t t = 0; t < thetas; ++t) {
+    cut.push_back({far_field.theta_deg[t], to_db(power[phi_index * thetas + t] / boresight)});
+  }
+  return cut;
+}
+
+FullWaveBeamwidths beamwidths(const std::vector<CutSample>& cut) {
+  constexpr double kHalfPowerDb = -3.0103;  // 10 log10(1/2)
+  constexpr double kTenDb = -10.0;
+  return {cut_full_width_deg(cut, kHalfPowerDb), cut_full_width_deg(cut, kTenDb)};
+}
+
+}  // namespace
+
+ProbeRecord read_probe(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("cannot read the probe file " + file.string());
+  ProbeRecord record;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line.front() == '%') continue;
+    std::istringstream fields(line);
+    double time = 0.0;
+    double value = 0.0;
+    if (!(fields >> time >> value)) throw std::runtime_error("the probe file " + file.string() + " has a bad line");
+    record.time_s.push_back(time);
+    record.value.push_back(value);
+  }
+  if (record.time_s.size() < 2) throw std::runtime_error("the probe file " + file.string() + " holds no samples");
+  return record;
+}
+
+std::complex<double> spectrum_at(const ProbeRecord& record, double frequency_hz) {
+  std::complex<double> sum{0.0, 0.0};
+  for (size_t i = 0; i < record.time_s.size(); ++i) {
+    sum += record.value[i] * std::polar(1.0, -2.0 * kPi * frequency_hz * record.time_s[i]);
+  }
+  return sum * (record.time_s[1] - record.time_s[0]);
+}
+
+double reflection_magnitude(std::complex<double> voltage, std::complex<double> current, double wave_impedance_ohm) {
+  return std::abs(voltage - wave_impedance_ohm * current) / std::abs(voltage + wave_impedance_ohm * current);
+}
+
+double te10_wave_impedance_ohm(double frequency_ghz, double a_mm) {
+  const double ratio = kLightSpeedMmPerNs / (2.0 * a_mm) / frequency_ghz;
+  return kFreeSpaceImpedanceOhm / std::sqrt(1.0 - ratio * ratio);
+}
+
+FarField read_far_field(const std::filesystem::path& file) {
+  // HDF5 prints its own error stack on stderr unless told not to.
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  const Handle h5(H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+  if (!h5.valid()) fail(file, "cannot be opened");
+  FarField far_field;
+  std::vector<hsize_t> dims;
+  far_field.theta_deg = in_degrees(read_dataset(h5.get(), file, "/Mesh/theta", dims));
+  far_field.phi_deg = in_degrees(read_dataset(h5.get(), file, "/Mesh/phi", dims));
+  far_field.frequencies_hz = read_attribute(h5.get(), file, "/nf2ff", "Frequency");
+  for (size_t n = 0; n < far_field.frequencies_hz.size(); ++n) {
+    std::vector<double> power = read_dataset(h5.get(), file, "/nf2ff/P_rad/FD/f" + std::to_string(n), dims);
+    if (dims.size() != 2 || dims[0] != far_field.phi_deg.size() || dims[1] != far_field.theta_deg.size()) {
+      fail(file, "has a power density of another size than its angles");
+    }
+    far_field.power.push_back(std::move(power));
+  }
+  return far_field;
+}
+
+std::optional<double> cut_full_width_deg(const std::vector<CutSample>& cut, double level_db) {
+  for (size_t i = 1; i < cut.size() && cut[i - 1].angle_deg < kBoresightSpanDeg; ++i) {
+    if (cut[i].relative_db <= level_db) {
+      const CutSample& inside = cut[i - 1];
+      const CutSample& outside = cut[i];
+      const double share = (inside.relative_db - level_db) / (inside.relative_db - outside.relative_db);
+      const double angle = inside.angle_deg + share * (outside.angle_deg - inside.angle_deg);
+      if (angle > kBoresightSpanDeg) return std::nullopt;
+      return 2.0 * angle;
+    }
+  }
+  return std::nullopt;
+}
+
+FullWaveFrequency frequency_result(const FarField& far_field, size_t index, double frequency_ghz, double reflection) {
+  const std::vector<double>& power = far_field.power.at(index);
+  const size_t thetas = far_field.theta_deg.size();
+  std::vector<double> theta_rad = far_field.theta_deg;
+  for (double& angle : theta_rad) angle /= kDegreesPerRadian;
+  std::vector<double> phi_rad = far_field.phi_deg;
+  for (double& angle : phi_rad) angle /= kDegreesPerRadian;
+  const std::vector<double> theta_weights = trapezoid_weights(theta_rad);
+  const std::vector<double> phi_weights = trapezoid_weights(phi_rad);
+  // The sphere's power over r^2: four quarters of phi.
+  double radiated = 0.0;
+  for (size_t p = 0; p < phi_rad.size(); ++p) {
+    for (size_t t = 0; t < thetas; ++t) {
+      radiated += power[p * thetas + t] * std::sin(theta_rad[t]) * theta_weights[t] * phi_weights[p];
+    }
+  }
+  radiated *= 4.0;
+  const double directivity = 4.0 * kPi * power[0] / radiated;
+  const double mismatch = 1.0 - reflection * reflection;
+
+  FullWaveFrequency result;
+  result.frequency_ghz = frequency_ghz;  // as asked: the file holds it in single precision
+  result.s11_db = 2.0 * to_db(reflection);  // 20 log10 of the magnitude
+  result.directivity_dbi = to_db(directivity);
+  result.realized_gain_dbi = to_db(directivity * mismatch);
+  result.h_cut = cut_at(far_field, index, 0);
+  result.e_cut = cut_at(far_field, index, phi_rad.size() - 1);
+  result.e_plane = beamwidths(result.e_cut);
+  result.h_plane = beamwidths(result.h_cut);
+  return result;
+}
+
+}  // namespace kalven::simulation

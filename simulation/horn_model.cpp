@@ -1,0 +1,215 @@
+#include "simulation/horn_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "simulation/mesh_lines.h"
+
+namespace kalven::simulation {
+
+namespace {
+
+using fabrication::Point3;
+
+// Speed of light in vacuum, mm per ns (exact by the SI definition of the metre):
+// a wavelength in mm is this over a frequency in GHz.
+constexpr double kLightSpeedMmPerNs = 299.792458;
+
+// Cells per wavelength at the highest frequency for each level, chosen by the
+// convergence study of bench/simulation_convergence on the README's horn
+// (docs/accuracy.md): along every axis, and across the sloped E-plane walls.
+constexpr MeshDensity kCoarse{15.0, 40.0};
+constexpr MeshDensity kNormal{20.0, 80.0};
+constexpr MeshDensity kFine{25.0, 160.0};
+
+// Wall thickness across its own plane, in cells of the axis it is measured
+// along, plus the wall's rise over one cell along z: every column of cells
+// that crosses a sloped wall then meets at least one conducting edge, so the
+// staircase has no holes.
+constexpr double kWallCells = 2.0;
+
+// Air between the horn and the absorbing layer: a quarter of the longest
+// wavelength (the layer absorbs the near field poorly any closer).
+constexpr double kClearanceWavelengths = 0.25;
+
+// Cells between the horn and the near-field box, and between the box and the layer.
+constexpr double kNearFieldGapCells = 3.0;
+
+// The excitation plane lies this many cells before the probe plane, and two
+// cells of guide separate it from the absorbing layer behind it.
+constexpr double kPortCells = 5.0;
+constexpr double kBehindPortCells = 2.0;
+
+// The straight guide ahead of the throat is at least this many TE-10 guide
+// wavelengths at the lowest frequency long, so that the modes the throat
+// excites beyond TE-10 have died away at the probe plane.
+constexpr double kFeedGuideWavelengths = 1.0;
+
+// The Gaussian pulse's 20 dB half-width is this many times half the band, so
+// that the band's edges lie within 9 dB of its peak (at the 20 dB corners a
+// run ended by the energy's decay leaves too little of them in the spectra);
+// at least this share of its centre frequency (a single frequency still
+// needs a pulse); and its low edge stays this far above the TE-10 cutoff:
+// energy near cutoff travels slowly and would hold the run up.
+constexpr double kPulseWidthPerHalfBand = 1.5;
+constexpr double kSmallestPulseShare = 0.15;
+constexpr double kPulseCutoffMargin = 1.05;
+
+// The run ends when the field energy has fallen 40 dB below its peak.
+constexpr double kEndEnergyDb = -40.0;
+
+// Longest run allowed, in pulse lengths plus transits of the domain: far
+// beyond what a horn needs to ring down, it only stops a model that never does.
+constexpr double kPulseLengthPerHalfWidth = 2.0 * 9.0 / (2.0 * std::numbers::pi);  // openEMS' Gaussian: 9/(2 pi fc) each side
+constexpr double kMaximumTransits = 40.0;
+
+// Memory per cell, bytes: six field components and their twelve update
+// coefficients in single precision (72 bytes), the operator's equivalent
+// circuit kept while it is built (48 bytes), the absorbing layer and vector
+// padding; measured 190 bytes per cell (peak resident size) on the README's
+// horn at the coarse mesh.
+constexpr int64_t kBytesPerCell = 200;
+
+double cutoff_ghz(double a_mm) { return kLightSpeedMmPerNs / (2.0 * a_mm); }
+
+double axis_extent(const std::vector<double>& lines) { return lines.back() - lines.front(); }
+
+double smallest_cell(const std::vector<double>& lines) {
+  double smallest = axis_extent(lines);
+  for (size_t i = 1; i < lines.size(); ++i) smallest = std::min(smallest, lines[i] - lines[i - 1]);
+  return smallest;
+}
+
+}  // namespace
+
+std::string_view mesh_level_name(MeshLevel level) {
+  switch (level) {
+    case MeshLevel::coarse:
+      return "coarse";
+    case MeshLevel::normal:
+      return "normal";
+    case MeshLevel::fine:
+      return "fine";
+  }
+  return "normal";
+}
+
+MeshDensity mesh_density(MeshLevel level) {
+  switch (level) {
+    case MeshLevel::coarse:
+      return kCoarse;
+    case MeshLevel::normal:
+      return kNormal;
+    case MeshLevel::fine:
+      return kFine;
+  }
+  return kNormal;
+}
+
+double wavelength_mm(double frequency_ghz) { return kLightSpeedMmPerNs / frequency_ghz; }
+
+double guide_wavelength_mm(double frequency_ghz, double a_mm) {
+  const double ratio = cutoff_ghz(a_mm) / frequency_ghz;
+  return wavelength_mm(frequency_ghz) / std::sqrt(1.0 - ratio * ratio);
+}
+
+HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<double>& frequencies_ghz,
+                     MeshLevel level) {
+  fabrication::check_dimensions(horn);
+  if (frequencies_ghz.empty()) throw std::invalid_argument("the model needs at least one frequency");
+  if (!std::is_sorted(frequencies_ghz.begin(), frequencies_ghz.end())) {
+    throw std::invalid_argument("the model's frequencies must ascend");
+  }
+  const double cutoff = cutoff_ghz(horn.guide_width_mm);
+  const double lowest = frequencies_ghz.front();
+  const double highest = frequencies_ghz.back();
+  if (!(lowest > cutoff)) throw std::invalid_argument("every frequency must lie above the guide's TE-10 cutoff");
+
+  HornModel model;
+  model.horn = horn;
+  model.frequencies_ghz = frequencies_ghz;
+  model.level = level;
+
+  const MeshDensity density = mesh_density(level);
+  const double cell = wavelength_mm(highest) / density.cells_per_wavelength;
+  const double wall_cell = wavelength_mm(highest) / density.wall_cells_per_wavelength;
+  const double a = horn.guide_width_mm / 2.0;  // half sizes: the quarter model's extents
+  const double b = horn.guide_height_mm / 2.0;
+  const double A = horn.aperture_width_mm / 2.0;
+  const double B = horn.aperture_height_mm / 2.0;
+  const double L = horn.axial_length_mm;
+  const double h_slope = (A - a) / L;
+  const double e_slope = (B - b) / L;
+  const double tx = kWallCells * cell + h_slope * cell;
+  const double ty = kWallCells * wall_cell + e_slope * cell;
+  model.wall_across_x_mm = tx;
+  model.wall_across_y_mm = ty;
+
+  model.straight_guide_mm =
+      std::max(horn.throat_section_mm, kFeedGuideWavelengths * guide_wavelength_mm(lowest, horn.guide_width_mm));
+  model.probe_z_mm = -model.straight_guide_mm;
+  model.excitation_z_mm = model.probe_z_mm - kPortCells * cell;
+  const double layer = kAbsorbingLayerCells * cell;
+  const double clearance = kClearanceWavelengths * wavelength_mm(lowest);
+  const double gap = kNearFieldGapCells * cell;
+  const double low_z = model.excitation_z_mm - kBehindPortCells * cell - layer;
+
+  const double outer_x = A + tx;
+  const double outer_y = B + ty;
+  model.domain = {{0.0, 0.0, low_z},
+                  {outer_x + std::max(clearance, 2.0 * gap) + layer, outer_y + std::max(clearance, 2.0 * gap) + layer,
+                   L + std::max(clearance, 2.0 * gap) + layer}};
+  model.near_field_box = {{0.0, 0.0, model.probe_z_mm}, {outer_x + gap, outer_y + gap, L + gap}};
+  model.boundaries = {Boundary::magnetic_wall, Boundary::absorbing, Boundary::electric_wall,
+                      Boundary::absorbing,     Boundary::absorbing, Boundary::absorbing};
+
+  model.guide_walls = {
+      {{a, 0.0, low_z}, {a + tx, b + ty, 0.0}},  // H-plane wall, along the narrow side
+      {{0.0, b, low_z}, {a + tx, b + ty, 0.0}},  // E-plane wall, along the broad side
+  };
+  model.flare_walls = {
+      {{Point3{a, 0.0, 0.0}, Point3{a + tx, 0.0, 0.0}, Point3{a + tx, b + ty, 0.0}, Point3{a, b + ty, 0.0}},
+       {Point3{A, 0.0, L}, Point3{A + tx, 0.0, L}, Point3{A + tx, B + ty, L}, Point3{A, B + ty, L}}},
+      {{Point3{0.0, b, 0.0}, Point3{a + tx, b, 0.0}, Point3{a + tx, b + ty, 0.0}, Point3{0.0, b + ty, 0.0}},
+       {Point3{0.0, B, L}, Point3{A + tx, B, L}, Point3{A + tx, B + ty, L}, Point3{0.0, B + ty, L}}},
+  };
+
+  model.lines_mm[0] = mesh_lines({0.0, a, a + tx, A, outer_x, model.near_field_box.high.x, model.domain.high.x},
+                                 {cell, {}});
+  std::vector<FineRegion> across_e_walls;
+  if (outer_y - b > 0.0) across_e_walls.push_back({b, outer_y, wall_cell});
+  model.lines_mm[1] = mesh_lines({0.0, b, b + ty, B, outer_y, model.near_field_box.high.y, model.domain.high.y},
+                                 {cell, across_e_walls});
+  model.lines_mm[2] = mesh_lines({low_z, model.excitation_z_mm, model.probe_z_mm, 0.0, L, model.near_field_box.high.z,
+                                  model.domain.high.z},
+                                 {cell, {}});
+
+  model.pulse_centre_ghz = (lowest + highest) / 2.0;
+  model.pulse_half_width_ghz =
+      std::min(std::max(kPulseWidthPerHalfBand * (highest - lowest) / 2.0, kSmallestPulseShare * model.pulse_centre_ghz),
+               model.pulse_centre_ghz - kPulseCutoffMargin * cutoff);
+  model.end_energy_db = kEndEnergyDb;
+
+  // Courant's limit of the time step on the smallest cells, ns.
+  double inverse_squares = 0.0;
+  for (const std::vector<double>& lines : model.lines_mm) inverse_squares += 1.0 / std::pow(smallest_cell(lines), 2);
+  const double step_ns = 1.0 / (kLightSpeedMmPerNs * std::sqrt(inverse_squares));
+  const double transit_ns =
+      (axis_extent(model.lines_mm[0]) + axis_extent(model.lines_mm[1]) + axis_extent(model.lines_mm[2])) /
+      kLightSpeedMmPerNs;
+  const double pulse_ns = kPulseLengthPerHalfWidth / model.pulse_half_width_ghz;
+  model.maximum_timesteps = static_cast<int64_t>(std::ceil((pulse_ns + kMaximumTransits * transit_ns) / step_ns));
+  return model;
+}
+
+int64_t cell_count(const HornModel& model) {
+  int64_t cells = 1;
+  for (const std::vector<double>& lines : model.lines_mm) cells *= static_cast<int64_t>(lines.size());
+  return cells;
+}
+
+int64_t estimated_memory_bytes(const HornModel& model) { return cell_count(model) * kBytesPerCell; }
+
+}  // namespace kalven::simulation

@@ -1,0 +1,336 @@
+// The full-wave model of a horn: its geometry read back from the XML the
+// solver takes, the solver's failures as errors, an interrupted run, and a
+// coarse run of a small horn against the aperture model.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "simulation/horn_simulation.h"
+
+namespace kalven::simulation {
+namespace {
+
+// A small horn on WR-62 guide (15.80 x 7.90 mm) with a short throat section:
+// kalven's 15 dB design for 16 GHz (default phase errors, E plane fixed),
+// 2.7 x 1.8 wavelengths of aperture, some 1.5 10^5 cells at the coarse mesh.
+constexpr fabrication::HornDimensions kSmallHorn{49.96, 34.00, 15.80, 7.90, 22.77, 5.0};
+constexpr double kTestFrequencyGhz = 16.0;
+constexpr double kLightSpeedMmPerNs = 299.792458;
+
+std::string model_xml(const HornModel& model) {
+  std::ostringstream out;
+  write_openems_xml(out, model);
+  return out.str();
+}
+
+std::vector<double> numbers_in(const std::string& text) {
+  std::vector<double> values;
+  std::istringstream in(text);
+  std::string field;
+  while (std::getline(in, field, ',')) values.push_back(std::stod(field));
+  return values;
+}
+
+// The XML's elements read back with regular expressions: enough of a reader
+// for the flat, machine-written file.
+struct Corner {
+  double x, y, z;
+};
+
+std::vector<std::vector<Corner>> polyhedra(const std::string& xml) {
+  std::vector<std::vector<Corner>> solids;
+  const std::regex solid(R"(<Polyhedron[^>]*>([\s\S]*?)</Polyhedron>)");
+  const std::regex vertex(R"(<Vertex>([^<]*)</Vertex>)");
+  for (auto s = std::sregex_iterator(xml.begin(), xml.end(), solid); s != std::sregex_iterator(); ++s) {
+    std::vector<Corner> corners;
+    const std::string body = (*s)[1];
+    for (auto v = std::sregex_iterator(body.begin(), body.end(), vertex); v != std::sregex_iterator(); ++v) {
+      const std::vector<double> xyz = numbers_in((*v)[1]);
+      corners.push_back({xyz.at(0), xyz.at(1), xyz.at(2)});
+    }
+    solids.push_back(corners);
+  }
+  return solids;
+}
+
+struct XmlBox {
+  Corner low, high;
+};
+
+// The boxes inside the element named `element` (its first occurrence).
+std::vector<XmlBox> boxes_of(const std::string& xml, const std::string& element) {
+  const std::regex block("<" + element + R"((>| Name=)[\s\S]*?</)" + element + ">");
+  std::smatch found;
+  if (!std::regex_search(xml, found, block)) return {};
+  const std::string body = found[0];
+  const std::regex box(
+      R"RE(<P1 X="([^"]*)" Y="([^"]*)" Z="([^"]*)"/>\s*<P2 X="([^"]*)" Y="([^"]*)" Z="([^"]*)"/>)RE");
+  std::vector<XmlBox> boxes;
+  for (auto b = std::sregex_iterator(body.begin(), body.end(), box); b != std::sregex_iterator(); ++b) {
+    const auto& m = *b;
+    boxes.push_back({{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])},
+                     {std::stod(m[4]), std::stod(m[5]), std::stod(m[6])}});
+  }
+  return boxes;
+}
+
+std::vector<double> grid_lines(const std::string& xml, const std::string& axis) {
+  std::smatch found;
+  EXPECT_TRUE(std::regex_search(xml, found, std::regex("<" + axis + "Lines>([^<]*)</" + axis + "Lines>")));
+  return numbers_in(found[1]);
+}
+
+std::string attribute(const std::string& xml, const std::string& element, const std::string& name) {
+  std::smatch found;
+  EXPECT_TRUE(std::regex_search(xml, found, std::regex("<" + element + "[^>]* " + name + "=\"([^\"]*)\"")));
+  return found[1];
+}
+
+double largest_cell(const std::vector<double>& lines, double from, double to) {
+  double largest = 0.0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i - 1] >= from && lines[i] <= to) largest = std::max(largest, lines[i] - lines[i - 1]);
+  }
+  return largest;
+}
+
+TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
+  const HornModel model = horn_model(kSmallHorn, {kTestFrequencyGhz}, MeshLevel::coarse);
+  const std::string xml = model_xml(model);
+  const double a = kSmallHorn.guide_width_mm / 2.0, b = kSmallHorn.guide_height_mm / 2.0;
+  const double A = kSmallHorn.aperture_width_mm / 2.0, B = kSmallHorn.aperture_height_mm / 2.0;
+  const double L = kSmallHorn.axial_length_mm;
+
+  // The flare: the inside faces run from the guide at the throat (z = 0) to
+  // the aperture (z = L), one wall flaring in x (H plane), one in y (E plane).
+  const std::vector<std::vector<Corner>> walls = polyhedra(xml);
+  ASSERT_EQ(walls.size(), 2u);
+  for (const std::vector<Corner>& wall : walls) {
+    ASSERT_EQ(wall.size(), 8u);
+    const bool h_plane = wall[0].y == 0.0;  // the H-plane wall stands on the plane y = 0
+    for (const Corner& c : wall) {
+      ASSERT_TRUE(c.z == 0.0 || c.z == L);
+      const double inside = c.z == 0.0 ? (h_plane ? a : b) : (h_plane ? A : B);
+      EXPECT_GE(h_plane ? c.x : c.y, inside - 1e-12);
+    }
+    const auto on_inside = [&](double z, double inside) {
+      return std::count_if(wall.begin(), wall.end(),
+                           [&](const Corner& c) { return c.z == z && (h_plane ? c.x : c.y) == inside; });
+    };
+    EXPECT_EQ(on_inside(0.0, h_plane ? a : b), 2);
+    EXPECT_EQ(on_inside(L, h_plane ? A : B), 2);
+  }
+
+  // The straight guide: inside faces at x = a/2 and y = b/2 up to the throat.
+  const std::vector<XmlBox> metal = boxes_of(xml, "Metal");
+  ASSERT_EQ(metal.size(), 2u);
+  EXPECT_DOUBLE_EQ(metal[0].low.x, a);
+  EXPECT_DOUBLE_EQ(metal[1].low.y, b);
+  for (const XmlBox& box : metal) EXPECT_DOUBLE_EQ(box.high.z, 0.0);
+
+  // The port: the quarter of the guide's cross-section, its probes at least a
+  // guide wavelength before the throat, the excitation behind them, both
+  // inside the straight guide.
+  const double lambda = kLightSpeedMmPerNs / kTestFrequencyGhz;
+  const double guide_lambda = lambda / std::sqrt(1.0 - std::pow(lambda / (4.0 * a), 2));
+  const std::vector<XmlBox> probe = boxes_of(xml, "ProbeBox");
+  const std::vector<XmlBox> excitation = boxes_of(xml, "Excitation");
+  ASSERT_EQ(probe.size(), 1u);
+  ASSERT_EQ(excitation.size(), 1u);
+  for (const XmlBox& plane : {probe[0], excitation[0]}) {
+    EXPECT_EQ(plane.low.x, 0.0);
+    EXPECT_EQ(plane.low.y, 0.0);
+    EXPECT_DOUBLE_EQ(plane.high.x, a);
+    EXPECT_DOUBLE_EQ(plane.high.y, b);
+    EXPECT_EQ(plane.low.z, plane.high.z);
+    EXPECT_GT(plane.low.z, metal[0].low.z);
+  }
+  EXPECT_LE(probe[0].low.z, -guide_lambda);
+  EXPECT_LT(excitation[0].low.z, probe[0].low.z);
+
+  // The box: the grid starts on the symmetry planes and reaches a quarter
+  // wavelength plus the absorbing layer beyond the aperture's rim; the
+  // near-field faces lie between the horn and the layer.
+  const std::vector<double> x = grid_lines(xml, "X"), y = grid_lines(xml, "Y"), z = grid_lines(xml, "Z");
+  EXPECT_EQ(x.front(), 0.0);
+  EXPECT_EQ(y.front(), 0.0);
+  EXPECT_GE(x.back() - A, lambda / 4.0);
+  EXPECT_GE(y.back() - B, lambda / 4.0);
+  EXPECT_GE(z.back() - L, lambda / 4.0);
+  EXPECT_LT(z.front(), excitation[0].low.z);
+  for (const XmlBox& face : boxes_of(xml, "DumpBox")) {
+    EXPECT_GT(face.high.x, A);
+    EXPECT_GT(face.high.y, B);
+    EXPECT_GT(face.high.z, L);
+    EXPECT_LT(face.high.x, x[x.size() - 1 - kAbsorbingLayerCells]);
+    EXPECT_LT(face.high.y, y[y.size() - 1 - kAbsorbingLayerCells]);
+    EXPECT_LT(face.high.z, z[z.size() - 1 - kAbsorbingLayerCells]);
+  }
+  // The mesh: the level's cells everywhere, finer across the E-plane walls.
+  const MeshDensity density = mesh_density(MeshLevel::coarse);
+  EXPECT_LE(largest_cell(x, x.front(), x.back()), lambda / density.cells_per_wavelength * (1 + 1e-9));
+  EXPECT_LE(largest_cell(z, z.front(), z.back()), lambda / density.cells_per_wavelength * (1 + 1e-9));
+  EXPECT_LE(largest_cell(y, b, B), lambda / density.wall_cells_per_wavelength * (1 + 1e-9));
+
+  // TE-10's symmetry: E along y is tangential to x = 0 and even about it (a
+  // magnetic wall), normal to y = 0 (an electric wall).
+  EXPECT_EQ(attribute(xml, "BoundaryCond", "xmin"), "PMC");
+  EXPECT_EQ(attribute(xml, "BoundaryCond", "ymin"), "PEC");
+  for (const char* face : {"xmax", "ymax", "zmin", "zmax"}) EXPECT_EQ(attribute(xml, "BoundaryCond", face), "PML_8");
+  EXPECT_EQ(std::stod(attribute(xml, "Excitation", "f0")), kTestFrequencyGhz * 1e9);
+}
+
+TEST(SimulationResults, ProgressIsReadFromTheSolversLines) {
+  const std::optional<SolverProgress> progress = parse_progress(
+      "[@        8s] Timestep:         1218 || Speed:   24.8 MC/s (6.438e-03 s/TS) || Energy: ~1.04e-16 (-24.90dB)");
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(progress->timestep, 1218);
+  EXPECT_EQ(progress->elapsed_s, 8.0);
+  EXPECT_EQ(progress->energy_db, -24.9);
+  EXPECT_FALSE(parse_progress("Running FDTD engine... this may take a while... grab a cup of coffee?!?"));
+  // 20 dB fallen in 10 s after the peak: 15 dB more to -40 dB takes 7.5 s.
+  EXPECT_DOUBLE_EQ(*estimate_remaining_s({100, 5.0, -5.0}, {900, 15.0, -25.0}, -40.0), 7.5);
+  EXPECT_FALSE(estimate_remaining_s({100, 5.0, 0.0}, {200, 6.0, -1.0}, -40.0));
+}
+
+// A cut sampled every degree from cos^n(theta), whose level falls to L dB at
+// theta = arccos(10^(L / (10 n))): the widths found by interpolating between
+// samples against that closed form. Near boresight the level in dB is about
+// quadratic in the angle, and a straight line between samples a degree apart
+// misses the crossing by about a hundredth of a degree on each side: 0.05
+// degree of full width holds it.
+TEST(SimulationResults, BeamwidthsOfASampledCut) {
+  constexpr double kPower = 40.0;  // cos^40: 3 dB at 15.1 degrees off boresight
+  std::vector<CutSample> cut;
+  for (int angle = 0; angle <= 180; ++angle) {
+    const double c = std::cos(angle * std::numbers::pi / 180.0);
+    cut.push_back({static_cast<double>(angle), c > 0.0 ? 10.0 * kPower * std::log10(c) : -300.0});
+  }
+  for (const double level : {-3.0103, -10.0}) {
+    const double exact = 2.0 * std::acos(std::pow(10.0, level / (10.0 * kPower))) * 180.0 / std::numbers::pi;
+    EXPECT_NEAR(*cut_full_width_deg(cut, level), exact, 0.05) << level;
+  }
+  EXPECT_FALSE(cut_full_width_deg({{0.0, 0.0}, {90.0, -1.0}, {180.0, -20.0}}, -10.0));  // not within 90 degrees
+}
+
+SimulationRequest small_request(MeshLevel level) {
+  SimulationRequest request;
+  request.frequencies_ghz = {kTestFrequencyGhz};
+  request.level = level;
+  return request;
+}
+
+TEST(SimulationRun, AMissingSolverIsAnError) {
+  SimulationRequest named = small_request(MeshLevel::coarse);
+  named.openems_program = "/nonexistent/openEMS";
+  EXPECT_THROW(simulate(kSmallHorn, named, [](const RunProgress&) {}), SolverMissing);
+
+  // Along a PATH that does not hold it.
+  const std::string saved = std::getenv("PATH");
+  const std::filesystem::path empty = std::filesystem::path(::testing::TempDir()) / "empty-path";
+  std::filesystem::create_directories(empty);
+  setenv("PATH", empty.c_str(), 1);
+  try {
+    simulate(kSmallHorn, small_request(MeshLevel::coarse), [](const RunProgress&) {});
+    ADD_FAILURE() << "no error without openEMS on PATH";
+  } catch (const SolverMissing& error) {
+    EXPECT_EQ(error.program, "openEMS");
+  }
+  setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(SimulationRun, AModelTooLargeForTheMemoryIsRefusedBeforeRunning) {
+  SimulationRequest request = small_request(MeshLevel::fine);
+  request.memory_limit_bytes = 1000;
+  request.openems_program = "/nonexistent/openEMS";  // refused before the solver is looked for
+  try {
+    simulate(kSmallHorn, request, [](const RunProgress&) {});
+    ADD_FAILURE() << "no error for a model larger than the memory";
+  } catch (const MemoryTooLarge& error) {
+    EXPECT_GT(error.needed_bytes, 1000);
+    EXPECT_EQ(error.available_bytes, 1000);
+  }
+}
+
+// Processes whose parent is this one.
+int child_count() {
+  int children = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the command may hold blanks, so read after the last ')'.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string state;
+    int parent = 0;
+    if (rest >> state >> parent && parent == getpid()) ++children;
+  }
+  return children;
+}
+
+TEST(SimulationRun, AnInterruptLeavesNoProcessAndNoFolder) {
+  const std::filesystem::path tmp = std::filesystem::path(::testing::TempDir()) / "simulation-interrupt";
+  std::filesystem::remove_all(tmp);
+  std::filesystem::create_directories(tmp);
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = saved != nullptr ? saved : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  bool solver_seen = false;
+  try {
+    // The first progress report comes from a running solver: interrupt it there, as Ctrl-C would.
+    simulate(kSmallHorn, small_request(MeshLevel::normal), [&](const RunProgress&) {
+      if (solver_seen) return;
+      solver_seen = true;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp), {}), 1);
+      EXPECT_GE(child_count(), 1);
+      kill(getpid(), SIGINT);
+    });
+    ADD_FAILURE() << "the run was not interrupted";
+  } catch (const SolverInterrupted& error) {
+    EXPECT_EQ(error.signal_number, SIGINT);
+  }
+  if (saved != nullptr) {
+    setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(solver_seen);
+  EXPECT_EQ(child_count(), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// The tolerance: the aperture model leaves out the currents on the outside
+// of the walls and the higher modes the throat excites, so for horns of two
+// to three wavelengths its gain stands a few tenths of a dB off a full-wave
+// value (on this horn 0.2 dB; on the README's horn, at the normal mesh, 0.05
+// to 0.35 dB across 10 to 14 GHz, docs/accuracy.md); the coarse mesh's
+// staircase on the sloped walls moves the full-wave value by up to 0.1 dB
+// more here (0.4 dB at the README horn's top frequency, where its cells are
+// fewest per wavelength). 0.5 dB holds both with room; a wrong wall type,
+// port or transform puts the figures off by dBs (the two symmetry walls
+// swapped give |S11| -2 dB and 11 dBi on this horn). The horn's short flare
+// reflects more than a long one, but stays below -15 dB.
+TEST(SimulationRun, ACoarseRunOfASmallHornAgreesWithTheApertureModel) {
+  SimulationResult result = simulate(kSmallHorn, small_request(MeshLevel::coarse), [](const RunProgress&) {});
+  ASSERT_EQ(result.frequencies.size(), 1u);
+  const FullWaveFrequency& f = result.frequencies[0];
+  const ModelFigures model = aperture_model_figures(kTestFrequencyGhz, aperture_model_horn(kSmallHorn));
+  EXPECT_NEAR(f.directivity_dbi, model.gain_dbi, 0.5);
+  EXPECT_LT(f.s11_db, -15.0);
+  EXPECT_LT(f.realized_gain_dbi, f.directivity_dbi);
+}
+
+}  // namespace
+}  // namespace kalven::simulation
