@@ -83,18 +83,17 @@ std::complex<double> transition_over_cosine(double k_times_l, double beta) {
 // -exp(-j pi/4) / (2 sqrt(2 pi k)), the factor in front of every coefficient.
 std::complex<double> coefficient_front(double k) { return -std::polar(1.0, -pi / 4.0) / (2.0 * std::sqrt(2.0 * pi * k)); }
 
-// Kouyoumjian and Pathak's hard coefficient of a half-plane, far observation.
-std::complex<double> hard_coefficient(double k, double distance, double phi, double incidence) {
-  return coefficient_front(k) * (transition_over_cosine(k * distance, phi - incidence) +
-                  transition_over_cosine(k * distance, phi + incidence));
-}
-
 // The same at grazing incidence along the wall, halved: with phi' = 0 the two terms are one.
 std::complex<double> grazing_coefficient(double k, double distance, double phi) {
   return coefficient_front(k) * transition_over_cosine(k * distance, phi);
 }
 
 }  // namespace
+
+std::complex<double> hard_edge_coefficient(double k, double distance_parameter, double phi, double incidence) {
+  return coefficient_front(k) * (transition_over_cosine(k * distance_parameter, phi - incidence) +
+                                 transition_over_cosine(k * distance_parameter, phi + incidence));
+}
 
 EPlaneRays::EPlaneRays(float frequency_ghz, const Horn& horn)
     : lambda_(kWavelengthInchGhz / frequency_ghz),
@@ -124,8 +123,8 @@ std::complex<double> EPlaneRays::pattern(double theta) const {
   }
   field += edge_field_ * (grazing_coefficient(k_, slant_radius_, upper_phi) * upper_phase +
                           grazing_coefficient(k_, slant_radius_, lower_phi) * lower_phase);
-  field += crossing_ * (hard_coefficient(k_, height, lower_phi, across) * lower_phase +
-                        hard_coefficient(k_, height, upper_phi, across) * upper_phase);
+  field += crossing_ * (hard_edge_coefficient(k_, height, lower_phi, across) * lower_phase +
+                        hard_edge_coefficient(k_, height, upper_phi, across) * upper_phase);
   return field;
 }
 

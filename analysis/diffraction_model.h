@@ -12,6 +12,14 @@
 
 namespace kalven {
 
+// Kouyoumjian and Pathak's uniform diffraction coefficient of a perfectly
+// conducting half-plane, hard case (magnetic field along the edge), for an
+// observer far from the edge: phi and phi' the angles of the diffracted and
+// incident rays from the face at phi = 0, radians; L the distance parameter,
+// inches, and k the wavenumber, radians per inch. The diffracted field is the
+// incident field at the edge times this and exp(-j k s) / sqrt(s).
+std::complex<double> hard_edge_coefficient(double k, double distance_parameter, double phi, double incidence);
+
 // Boresight directivity and beamwidths at a frequency in GHz.
 ModelResponse diffraction_response(float frequency_ghz, const Horn& horn);
 

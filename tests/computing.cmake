@@ -7,4 +7,5 @@ kalven_unit_test(phase_centre_test SOURCES phase_centre_test.cpp LIBS kalven_ana
 kalven_unit_test(sizing_test SOURCES sizing_test.cpp LIBS kalven_synthesis)
 kalven_unit_test(frequency_response_test SOURCES frequency_response_test.cpp LIBS kalven_synthesis)
 kalven_unit_test(radiation_pattern_test SOURCES radiation_pattern_test.cpp LIBS kalven_analysis)
+kalven_unit_test(gain_models_test SOURCES gain_models_test.cpp LIBS kalven_analysis)
 kalven_unit_test(waveguide_test SOURCES waveguide_test.cpp LIBS kalven_analysis)
