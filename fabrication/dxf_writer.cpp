@@ -3,9 +3,11 @@
 #include <dl_dxf.h>
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
+#include <string_view>
 
 namespace kalven::fabrication {
 namespace {
@@ -116,12 +118,31 @@ void write_entities(DL_Dxf& dxf, DL_WriterA& out, const Drawing& drawing) {
   out.sectionEnd();
 }
 
+// The last record of a DXF file, as dxflib writes it.
+constexpr std::string_view kEndOfFileRecord = "  0\nEOF\n";
+
+// dxflib writes through a std::ofstream and reports none of its failures
+// (a full disk, a file size limit). Such a stream writes nothing more after
+// its first failure, and the end-of-file record is the last thing written:
+// the file ends with that record only when every write before it succeeded.
+void check_written_whole(const std::string& path) {
+  std::ifstream written(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = written ? static_cast<std::streamoff>(written.tellg()) : 0;
+  std::string end(kEndOfFileRecord.size(), '\0');
+  if (size >= static_cast<std::streamoff>(end.size())) {
+    written.seekg(size - static_cast<std::streamoff>(end.size()));
+    written.read(end.data(), static_cast<std::streamsize>(end.size()));
+  }
+  if (!written || end != kEndOfFileRecord)
+    throw std::runtime_error("cannot write '" + path + "': the drawing was cut short (a full disk or a file size limit?)");
+}
+
 }  // namespace
 
 void write_dxf(const std::string& path, const Drawing& drawing) {
   DL_Dxf dxf;
   const std::unique_ptr<DL_WriterA> out(dxf.out(path.c_str(), DL_Codes::AC1009));
-  if (!out || out->openFailed()) throw std::runtime_error("could not open " + path + " for writing");
+  if (!out || out->openFailed()) throw std::runtime_error("cannot write '" + path + "': it cannot be opened");
   dxf.writeHeader(*out);
   write_extent(*out, extent(drawing));
   out->sectionEnd();
@@ -131,6 +152,7 @@ void write_dxf(const std::string& path, const Drawing& drawing) {
   write_entities(dxf, *out, drawing);
   out->dxfEOF();
   out->close();
+  check_written_whole(path);
 }
 
 }  // namespace kalven::fabrication

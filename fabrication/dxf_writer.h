@@ -17,8 +17,9 @@ inline constexpr const char* kLabelLayerName = "LABEL";
 // STYLE, VIEW, UCS, APPID, DIMSTYLE), BLOCKS and ENTITIES sections; closed
 // outlines as POLYLINE/VERTEX/SEQEND, circles, TEXT; cut lines on CUT, fold
 // lines on FOLD (dashed), everything else on LABEL. Throws
-// std::runtime_error when the file cannot be opened for writing (dxflib
-// reports no later write failure).
+// std::runtime_error, naming `path`, when the file cannot be opened or is not
+// written whole (dxflib reports no write failure: the file is checked once
+// written).
 void write_dxf(const std::string& path, const Drawing& drawing);
 
 }  // namespace kalven::fabrication

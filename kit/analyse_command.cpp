@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "kit/horn_source.h"
+#include "kit/document_output.h"
+#include "kit/horn_documents.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {

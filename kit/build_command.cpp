@@ -1,8 +1,8 @@
 // kalven-kit build: what people cut and print to make the horn: 1:1 cut
 // sheets of the four walls (SVG, PDF tiled over pages, DXF) and a 3D model
 // of the body with its flange (binary STL, parametric OpenSCAD source).
-#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "fabrication/cut_layout.h"
 #include "fabrication/cut_sheet.h"
@@ -12,6 +12,7 @@
 #include "fabrication/openscad_source.h"
 #include "fabrication/stl_writer.h"
 #include "kit/output_file.h"
+#include "kit/output_options.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {
@@ -59,15 +60,16 @@ std::vector<fabrication::TitleRow> title_rows(const SourcedHorn& horn) {
   return rows;
 }
 
+// A 3D model, made in memory (tens of kB) and written as one output, whose
+// write errors give their cause.
 void write_model(const std::string& path, const std::function<void(std::ostream&)>& write) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  write(out);
-  out.flush();
-  if (!out) throw std::runtime_error("cannot write '" + path + "'");
+  std::ostringstream model;
+  write(model);
+  write_output(path, model.view());
 }
 
 void build(const BuildOptions& options) {
-  const LengthUnit unit = *length_unit_named(options.units);
+  const LengthUnit unit = unit_named(options.units);
   const auto extension = std::filesystem::path(options.output_path).extension().string();
   const auto format = kBuildFormats.find(extension);
   if (format == kBuildFormats.end())
@@ -92,30 +94,35 @@ void build(const BuildOptions& options) {
       plate = fabrication::default_flange(dimensions.guide_width_mm, dimensions.guide_height_mm, wall_mm);
       fabrication::check_flange(*plate, dimensions, wall_mm);
     }
-    publish_file(options.output_path, [&](const std::string& temporary) {
-      switch (format->second) {
-        case BuildFormat::dxf:
-          fabrication::write_dxf(temporary, fabrication::cut_layout(dimensions, sheet).drawing);
-          break;
-        case BuildFormat::svg:
-          fabrication::write_cut_sheet(temporary, figures::FileFormat::svg, fabrication::cut_layout(dimensions, sheet));
-          break;
-        case BuildFormat::pdf:
-          sheet.paper = options.paper == "letter" ? fabrication::Paper::letter : fabrication::Paper::a4;
-          fabrication::write_cut_sheet(temporary, figures::FileFormat::pdf, fabrication::cut_layout(dimensions, sheet));
-          break;
-        case BuildFormat::stl:
-          if (!(wall_mm > 0.0)) throw std::invalid_argument("--wall: a printed body needs a wall thickness above 0");
-          write_model(temporary, [&](std::ostream& out) {
-            fabrication::write_binary_stl(out, fabrication::horn_body_mesh(dimensions, wall_mm, plate));
-          });
-          break;
-        case BuildFormat::scad:
-          if (!(wall_mm > 0.0)) throw std::invalid_argument("--wall: a printed body needs a wall thickness above 0");
-          write_model(temporary, [&](std::ostream& out) { fabrication::write_openscad(out, dimensions, wall_mm, plate); });
-          break;
-      }
-    });
+    const std::string& path = options.output_path;
+    switch (format->second) {
+      case BuildFormat::dxf:
+        publish_file(path, [&](const std::string& file) {
+          fabrication::write_dxf(file, fabrication::cut_layout(dimensions, sheet).drawing);
+        });
+        break;
+      case BuildFormat::svg:
+        publish_file(path, [&](const std::string& file) {
+          fabrication::write_cut_sheet(file, figures::FileFormat::svg, fabrication::cut_layout(dimensions, sheet));
+        });
+        break;
+      case BuildFormat::pdf:
+        sheet.paper = options.paper == "letter" ? fabrication::Paper::letter : fabrication::Paper::a4;
+        publish_file(path, [&](const std::string& file) {
+          fabrication::write_cut_sheet(file, figures::FileFormat::pdf, fabrication::cut_layout(dimensions, sheet));
+        });
+        break;
+      case BuildFormat::stl:
+        if (!(wall_mm > 0.0)) throw std::invalid_argument("--wall: a printed body needs a wall thickness above 0");
+        write_model(path, [&](std::ostream& out) {
+          fabrication::write_binary_stl(out, fabrication::horn_body_mesh(dimensions, wall_mm, plate));
+        });
+        break;
+      case BuildFormat::scad:
+        if (!(wall_mm > 0.0)) throw std::invalid_argument("--wall: a printed body needs a wall thickness above 0");
+        write_model(path, [&](std::ostream& out) { fabrication::write_openscad(out, dimensions, wall_mm, plate); });
+        break;
+    }
   } catch (const std::invalid_argument& error) {
     throw CommandError(kUsageError, std::string("cannot build this horn: ") + error.what());
   } catch (const std::runtime_error& error) {
@@ -130,10 +137,7 @@ void add_build_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "build", "Cut templates (SVG, PDF, DXF) and 3D models (STL, OpenSCAD) of a horn, at true size");
   add_horn_source_options(*command, options->horn);
-  command->add_option("--units", options->units,
-                      "Length unit of lengths typed without one and of the sheets' labels (mm or in)")
-      ->check(CLI::IsMember({"mm", "cm", "in"}))
-      ->capture_default_str();
+  add_units_option(*command, options->units);
   command->add_option("--sheet", options->sheet,
                       "Sheet thickness of the cut walls: the inside sizes are kept and the top and bottom walls "
                       "grow to lap over the side walls (0 for card or foil)")

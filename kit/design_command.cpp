@@ -1,6 +1,8 @@
 // kalven-kit design: sizes a horn as kalven's dialog does, from flags.
 #include <memory>
 
+#include "kit/document_output.h"
+#include "kit/horn_documents.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {

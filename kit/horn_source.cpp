@@ -1,7 +1,5 @@
 #include "kit/horn_source.h"
 
-#include <fstream>
-
 #include "analysis/flare.h"
 #include "analysis/horn_gain.h"
 #include "core/decibels.h"
@@ -23,9 +21,7 @@ Json guide_json(const Guide& guide, const LengthUnit& unit) {
 }
 
 SourcedHorn from_report(const std::string& path, const LengthUnit& unit) {
-  std::ifstream file(path);
-  if (!file) throw CommandError(kFileError, "cannot read '" + path + "'");
-  const Parsed<ReportedHorn> parsed = read_report(file, path);
+  const Parsed<ReportedHorn> parsed = read_report_file(path);
   if (const std::string* error = std::get_if<std::string>(&parsed)) throw CommandError(kFileError, *error);
   const ReportedHorn& reported = std::get<ReportedHorn>(parsed);
   SourcedHorn horn{reported.design, Guide{reported.guide, ""}, reported.frequency_ghz, reported.gain_goal_db, {}};

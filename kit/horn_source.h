@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/command_line.h"
+#include "kit/design_options.h"
 
 namespace kalven::kit {
 

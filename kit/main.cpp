@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "figures/font_caches.h"
-#include "kit/command_line.h"
+#include "kit/errors.h"
 #include "kit/subcommands.h"
 
 namespace {

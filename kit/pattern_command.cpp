@@ -4,6 +4,8 @@
 
 #include "analysis/horn_gain.h"
 #include "core/decibels.h"
+#include "kit/document_output.h"
+#include "kit/horn_documents.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {

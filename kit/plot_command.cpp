@@ -12,6 +12,9 @@
 #include "figures/pattern_figure.h"
 #include "figures/sweep_figure.h"
 #include "kit/output_file.h"
+#include "kit/document_output.h"
+#include "kit/horn_documents.h"
+#include "kit/output_options.h"
 #include "kit/subcommands.h"
 
 namespace kalven::kit {
@@ -159,9 +162,7 @@ CLI::App* add_figure_command(CLI::App& plot, const std::string& name, const std:
                              FigureOptions& options) {
   CLI::App* command = plot.add_subcommand(name, description);
   add_horn_source_options(*command, options.horn);
-  command->add_option("--units", options.units, "Length unit of lengths typed without one and of the figure")
-      ->check(CLI::IsMember({"mm", "cm", "in"}))
-      ->capture_default_str();
+  add_units_option(*command, options.units);
   command->add_option("-o,--output", options.output_path, "The figure file: .svg, .pdf or .png")->required();
   return command;
 }
@@ -177,7 +178,7 @@ void add_plot_command(CLI::App& app) {
       *plot, "sweep", "Gain, 3 dB and 10 dB beamwidths and phase centres against frequency", sweep->first);
   sweep_command->add_option("--band", sweep->second, "Band START:STOP:STEP in GHz, such as 10:14:0.1")->required();
   sweep_command->callback([sweep] {
-    const LengthUnit unit = *length_unit_named(sweep->first.units);
+    const LengthUnit unit = unit_named(sweep->first.units);
     const Band band = value_or_usage_error(parse_band(sweep->second), "--band");
     const Document document = response_document("plot sweep", resolve_horn(sweep->first.horn, unit), band, unit);
     refuse_errors(document.findings);
@@ -192,7 +193,7 @@ void add_plot_command(CLI::App& app) {
       *plot, "pattern", "E- and H-plane cuts, rectangular in dB and polar, with the beamwidths", pattern->first);
   add_pattern_options(*pattern_command, pattern->second);
   pattern_command->callback([pattern] {
-    const LengthUnit unit = *length_unit_named(pattern->first.units);
+    const LengthUnit unit = unit_named(pattern->first.units);
     const SourcedHorn horn = resolve_horn(pattern->first.horn, unit);
     const float frequency = working_frequency(pattern->first.horn.design.frequency, horn);
     const float frequencies[] = {frequency};
@@ -209,7 +210,7 @@ void add_plot_command(CLI::App& app) {
   CLI::App* horn_command =
       add_figure_command(*plot, "horn", "A to-scale drawing of the horn, top and side views, with its dimensions", *horn);
   horn_command->callback([horn] {
-    const LengthUnit unit = *length_unit_named(horn->units);
+    const LengthUnit unit = unit_named(horn->units);
     const SourcedHorn sourced = resolve_horn(horn->horn, unit);
     draw_to_file(horn->output_path, [&](cairo_t* cr, const figures::Rect& frame) {
       figures::draw_drawing_figure(cr, frame, horn_drawing(sourced, unit));

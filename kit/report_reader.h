@@ -23,8 +23,15 @@ struct ReportedHorn {
   float sh = 0.0f;
 };
 
-// The last design of a report read from `in`; an error names `file_name`, the
-// line number and what that line should have been.
+// The last design of a report read from `in`, a line at a time: memory stays
+// flat whatever the size of the input. An error is one line of printable text
+// (other bytes written \xNN) naming `file_name`, the line number and what that
+// line should have been. A line longer than any kalven writes is refused, and
+// so is a number line that the end of the input cuts short.
 Parsed<ReportedHorn> read_report(std::istream& in, const std::string& file_name);
+
+// The last design of the report file at `path`, as read_report reads it; an
+// error also says why the file cannot be read (a folder, a missing file).
+Parsed<ReportedHorn> read_report_file(const std::string& path);
 
 }  // namespace kalven::kit

@@ -27,14 +27,4 @@ void add_pattern_options(CLI::App& command, PatternOptionsText& options);
 // Both cuts and their beamwidths; a math error is a CommandError.
 PatternTable compute_pattern(float frequency_ghz, const Horn& horn, const PatternOptionsText& options);
 
-// A horn's document, its design and inputs filled in and the horn assessed
-// at `frequencies`; no rows, no pattern, no gain yet.
-Document horn_document(const std::string& command, const SourcedHorn& horn, std::span<const float> frequencies,
-                       const LengthUnit& unit);
-
-// The document of a horn's response over a band (sweep, analyse); with an
-// error finding, it holds no rows.
-Document response_document(const std::string& command, const SourcedHorn& horn, const Band& band,
-                           const LengthUnit& unit);
-
 }  // namespace kalven::kit

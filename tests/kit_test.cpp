@@ -2,8 +2,11 @@
 // warnings, each on a small fixture.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <sstream>
+#include <streambuf>
 
 #include "analysis/flare.h"
 #include "kit/quantity.h"
@@ -92,17 +95,91 @@ TEST(ReportReader, NamesTheLineItCouldNotRead) {
     std::string text;
     std::string error;
   };
-  std::string overflowed = kReport;
-  overflowed.replace(overflowed.find("11.672"), 6, "******");
+  const auto edited = [](std::string_view from, std::string_view to) {
+    std::string report = kReport;
+    return report.replace(report.find(from), from.size(), to);
+  };
+  const auto cut_after = [](std::string_view text) { return kReport.substr(0, kReport.find(text) + text.size()); };
   const Case cases[] = {
+      {"", "r.txt:1: expected the report banner 'KALVEN', read the end of the file (not a report that kalven wrote?)"},
       {"just some notes\r\n", "r.txt:1: expected the report banner 'KALVEN', read 'just some notes' (not a report that kalven wrote?)"},
       {"\r\n     KALVEN   \r\n", "r.txt:3: expected a design block 'Design of TE-10 Mode Rectangular Horn', read the end of the file (not a report that kalven wrote?)"},
-      {overflowed, "r.txt:8: expected 'Aperture: Width: A Height: B', read 'Aperture: Width:  ******   Height:   7.942' (not a report that kalven wrote?)"},
+      {edited("11.672", "******"), "r.txt:8: expected 'Aperture: Width: A Height: B', read 'Aperture: Width:  ******   Height:   7.942' (not a report that kalven wrote?)"},
+      // A file cut inside a number, or just after it, before its line's end.
+      {cut_after("Height:   1.0"), "r.txt:12: the file ends inside 'Input Waveguide Width:   2.286   Height:   1.0', before the end of its line (cut short?)"},
+      {cut_after("Axial Length:  12.848"), "r.txt:10: the file ends inside 'Axial Length:  12.848', before the end of its line (cut short?)"},
+      {cut_after("SE: 0.260   SH: 0.4"), "r.txt:13: the file ends inside 'H Plane Fixed, SE: 0.260   SH: 0.4', before the end of its line (cut short?)"},
+      {cut_after("Height:   1.016\r\n"), ""},
+      // A number that does not end at its field's end.
+      {edited("12.848", "12.84 8"), "r.txt:10: expected 'Axial Length: L', read 'Axial Length:  12.84 8' (not a report that kalven wrote?)"},
+      {edited("7.942", "7.9x2"), "r.txt:8: expected 'Aperture: Width: A Height: B', read 'Aperture: Width:  11.672   Height:   7.9x2' (not a report that kalven wrote?)"},
+      {edited("20.00", "20.0 0"), "r.txt:7: expected 'Frequency (GHz): F Design Gain: G Units: U', read 'Frequency (GHz):    12.000  Design Gain:   20.0 0 Units: cm' (not a report that kalven wrote?)"},
+      // The raw bytes of a binary file are escaped; an endless line is refused.
+      {std::string("\r\n\x7f" "ELF\x02\x01\x01\0\xff\n", 12), "r.txt:2: expected the report banner 'KALVEN', read '\\x7FELF\\x02\\x01\\x01\\x00\\xFF' (not a report that kalven wrote?)"},
+      {"\r\n     KALVEN   \r\n" + std::string(5000, 'x'), "r.txt:3: a line longer than 4096 bytes (not a report that kalven wrote?)"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);
     EXPECT_EQ(error_of(read_report(in, "r.txt")), c.error);
   }
+}
+
+// A report of `filler_lines` notes lines before its design block, made as it
+// is read: a reader that kept it would hold gigabytes.
+class LongReport : public std::streambuf {
+ public:
+  explicit LongReport(size_t filler_blocks) : blocks_left_(filler_blocks) {
+    for (int i = 0; i < 1000; ++i) filler_ += "     notes notes notes notes notes notes notes notes notes\r\n";
+    serve(opening_);
+  }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (blocks_left_ > 0) {
+      --blocks_left_;
+      serve(filler_);
+    } else if (!served_report_) {
+      served_report_ = true;
+      serve(report_);
+    } else {
+      return traits_type::eof();
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  void serve(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+
+  size_t blocks_left_;
+  bool served_report_ = false;
+  std::string opening_ = "\r\n     KALVEN   \r\n";
+  std::string filler_;
+  std::string report_ = kReport;
+};
+
+long peak_rss_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(ReportReader, ReadsAnyLengthOfFileInBoundedMemory) {
+  constexpr size_t kBlocks = 4000;  // 4 million lines, 240 MB
+  LongReport report(kBlocks);
+  std::istream in(&report);
+  const long before = peak_rss_kib();
+  const Parsed<ReportedHorn> parsed = read_report(in, "long.txt");
+  ASSERT_EQ(error_of(parsed), "");
+  EXPECT_EQ(std::get<ReportedHorn>(parsed).frequency_ghz, 12.0f);
+  EXPECT_LT(peak_rss_kib() - before, 16 * 1024) << "the reader grew by more than 16 MB";
+}
+
+TEST(ReportReader, SaysWhyAFileCannotBeRead) {
+  const std::string folder = ::testing::TempDir();
+  EXPECT_EQ(error_of(read_report_file(folder)), "cannot read '" + folder + "': Is a directory");
+  EXPECT_EQ(error_of(read_report_file(folder + "/no-such-report.txt")),
+            "cannot read '" + folder + "/no-such-report.txt': No such file or directory");
 }
 
 constexpr Size kXBandGuide{0.9f, 0.4f};  // inches

@@ -1,39 +1,16 @@
-#include "kit/command_line.h"
+#include "kit/design_options.h"
 
-#include <iostream>
+#include <map>
 
 #include "analysis/waveguide.h"
 #include "core/decibels.h"
-#include "kit/output_file.h"
 
 namespace kalven::kit {
 namespace {
 
-const std::map<std::string, Format> kFormats = {{"text", Format::text}, {"json", Format::json}, {"csv", Format::csv}};
 const std::map<std::string, LengthFixer> kFixers = {{"e", LengthFixer::e_plane}, {"h", LengthFixer::h_plane}};
 
-std::vector<std::string> unit_names() {
-  std::vector<std::string> names;
-  for (const LengthUnit& unit : kLengthUnits) names.emplace_back(unit.name);
-  return names;
-}
-
 }  // namespace
-
-LengthUnit OutputOptions::unit() const { return *length_unit_named(units); }
-
-Format OutputOptions::output_format() const { return kFormats.at(format); }
-
-void add_output_options(CLI::App& command, OutputOptions& options) {
-  command.add_option("--units", options.units, "Length unit of lengths typed without one and of the output")
-      ->check(CLI::IsMember(unit_names()))
-      ->capture_default_str();
-  command.add_option("--format", options.format, "Output form: text (aligned columns), json or csv")
-      ->check(CLI::IsMember({"text", "json", "csv"}))
-      ->capture_default_str();
-  command.add_option("-o,--output", options.output_path,
-                     "Write to FILE instead of standard output (whole or not at all)");
-}
 
 Guide resolve_guide(const std::string& text, const LengthUnit& default_unit) {
   if (const std::optional<WaveguideSize> standard = find_waveguide(text))
@@ -106,23 +83,6 @@ Json design_inputs(const DesignedHorn& designed, const LengthUnit& unit) {
   inputs["sh"] = exact(designed.goal.sh);
   inputs["fix"] = designed.fixer == LengthFixer::e_plane ? "e" : "h";
   return inputs;
-}
-
-void refuse_errors(const std::vector<Finding>& findings) {
-  for (const Finding& finding : findings)
-    if (finding.severity == Finding::Severity::error) throw CommandError(kPhysicsError, finding.message);
-}
-
-int put_out(const Document& document, const OutputOptions& options) {
-  refuse_errors(document.findings);
-  const Format format = options.output_format();
-  if (format == Format::csv) std::cerr << findings_for_stderr(document.findings);
-  try {
-    write_output(options.output_path, render(document, format));
-  } catch (const std::runtime_error& error) {
-    throw CommandError(kFileError, error.what());
-  }
-  return kSuccess;
 }
 
 }  // namespace kalven::kit
