@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/frequency_response.h"
+#include "analysis/gain_models.h"
 #include "analysis/radiation_pattern.h"
 #include "core/units.h"
 #include "kit/warnings.h"
@@ -26,6 +27,14 @@ inline constexpr int kSchemaVersion = 1;
 
 enum class Format { text, json, csv };
 
+// A gain model's cuts beside the classical ones, at the same angles.
+struct ModelCuts {
+  GainModel model;
+  ModelResponse response;  // boresight directivity and the cuts' beamwidths
+  std::vector<PatternPoint> e_plane;
+  std::vector<PatternPoint> h_plane;
+};
+
 // The E- and H-plane cuts of a horn at one frequency.
 struct PatternTable {
   float frequency_ghz;
@@ -35,6 +44,22 @@ struct PatternTable {
   std::vector<PatternPoint> h_plane;  // at the same angles
   PatternBeamwidths e_widths;
   PatternBeamwidths h_widths;
+  bool classical = true;           // the classical cuts are put out
+  std::vector<ModelCuts> models{};  // further models' cuts, named by the model
+};
+
+// A gain model's column set beside a document's rows: one response per row.
+struct ModelRows {
+  GainModel model;
+  std::vector<ModelResponse> responses;
+};
+
+// A horn sized for a gain model: the model's gain and the horn that the
+// classical sizing gives for the goal itself.
+struct ModelSizingNote {
+  GainModel model;
+  double model_gain_db;
+  HornDesign classical_design;  // lengths in inches
 };
 
 struct Document {
@@ -43,6 +68,9 @@ struct Document {
   std::optional<HornDesign> design;  // lengths in inches
   float gain_db = 0.0f;              // the design's gain at its frequency, with `design`
   std::vector<ResponseRow> rows;     // phase centres in inches
+  bool classical_rows = true;        // the rows' classical columns are put out, not only the frequency
+  std::vector<ModelRows> model_rows{};  // further models' columns, named by the model
+  std::optional<ModelSizingNote> model_sizing{};  // with `design`, sized for a model
   std::optional<PatternTable> pattern;
   std::vector<Finding> findings;
   LengthUnit unit;                   // of every length put out

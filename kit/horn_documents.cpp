@@ -15,7 +15,7 @@ Document horn_document(const std::string& command, const SourcedHorn& horn, std:
 }
 
 Document response_document(const std::string& command, const SourcedHorn& horn, const Band& band,
-                           const LengthUnit& unit) {
+                           const LengthUnit& unit, const ModelChoice& models) {
   std::vector<float> frequencies;
   for (int32_t n = 0; n < band_point_count(band); ++n) frequencies.push_back(band_frequency(band, n));
   Document document = horn_document(command, horn, frequencies, unit);
@@ -25,6 +25,14 @@ Document response_document(const std::string& command, const SourcedHorn& horn, 
   document.gain_db = gain_reached_db(horn.design_frequency_ghz.value_or(band.start_ghz), horn.design.horn);
   try {
     document.rows = sweep_band(horn.design.horn, band);
+    document.classical_rows = models.has(GainModel::classical);
+    for (GainModel model : models.others()) {
+      ModelRows set{model, {}};
+      for (const ResponseRow& row : document.rows)
+        set.responses.push_back(throwing_math_errors(
+            "model_response", [&] { return model_response(model, row.frequency_ghz, horn.design.horn, models.settings); }));
+      document.model_rows.push_back(std::move(set));
+    }
   } catch (const MathDomainError& error) {
     throw CommandError(kImpossibleDesign, std::string("the response has no value: ") + error.what());
   }

@@ -7,6 +7,7 @@
 
 #include "kit/document.h"
 #include "kit/horn_source.h"
+#include "kit/model_options.h"
 
 namespace kalven::kit {
 
@@ -16,8 +17,9 @@ Document horn_document(const std::string& command, const SourcedHorn& horn, std:
                        const LengthUnit& unit);
 
 // The document of a horn's response over a band (sweep, analyse); with an
-// error finding, it holds no rows.
+// error finding, it holds no rows. Each chosen model other than classical
+// adds its column set; the classical columns stay only when it is chosen.
 Document response_document(const std::string& command, const SourcedHorn& horn, const Band& band,
-                           const LengthUnit& unit);
+                           const LengthUnit& unit, const ModelChoice& models);
 
 }  // namespace kalven::kit

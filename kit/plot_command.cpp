@@ -180,7 +180,8 @@ void add_plot_command(CLI::App& app) {
   sweep_command->callback([sweep] {
     const LengthUnit unit = unit_named(sweep->first.units);
     const Band band = value_or_usage_error(parse_band(sweep->second), "--band");
-    const Document document = response_document("plot sweep", resolve_horn(sweep->first.horn, unit), band, unit);
+    const Document document =
+        response_document("plot sweep", resolve_horn(sweep->first.horn, unit), band, unit, classical_only());
     refuse_errors(document.findings);
     std::cerr << findings_for_stderr(document.findings);
     draw_to_file(sweep->first.output_path, [&](cairo_t* cr, const figures::Rect& frame) {
