@@ -11,9 +11,10 @@
 // 4 pi R^2 |E(R)|^2 / (eta P), is then the aperture directivity of that
 // field (the usual near-zone gain of a horn: T. S. Chu and R. A. Semplak,
 // "Gain of electromagnetic horns", Bell Syst. Tech. J. 44, 1965, pp.
-// 527-537). It tends to the classical gain as R grows; below the far-field
-// distance 2 D^2 / lambda it falls, by about 0.1 dB at 2 D^2 / lambda for
-// ordinary horns. The model holds for R large against the aperture, where the
+// 527-537). It tends to the classical gain as R grows. At the far-field
+// distance 2 D^2 / lambda, D the aperture's diagonal, it is already 0.3 to
+// 0.45 dB low for horns of 15 to 24 dB (the README's 20 dB horn: 0.38 dB at
+// 12 GHz), half that at twice the distance. The model holds for R large against the aperture, where the
 // approximation's next term, (x^2 + y^2)^2 / (8 R^3), is small against a
 // wavelength, and for a receiving antenna small against the aperture. The
 // cuts are taken on the circle of radius R in the same approximation.
