@@ -19,7 +19,7 @@ void add_model_options(CLI::App& command, ModelOptionsText& options) {
                          "; classical is kalven's")
       ->capture_default_str();
   command.add_option("--range", options.range,
-                     "Distance of the range model's receiving antenna from the aperture, with a unit");
+                     "Distance of the range model's receiving antenna from the aperture (in --units without a unit)");
 }
 
 ModelChoice classical_only() { return {{GainModel::classical}, {}}; }
