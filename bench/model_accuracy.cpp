@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown_text.h"
 #include "analysis/flare.h"
 #include "analysis/gain_models.h"
 
@@ -106,14 +107,6 @@ std::vector<Reference> references_of(const std::string& path) {
     references.push_back(r);
   }
   return references;
-}
-
-std::string fixed(double value, int decimals) {
-  std::ostringstream out;
-  out.setf(std::ios::fixed);
-  out.precision(decimals);
-  out << value;
-  return out.str();
 }
 
 struct Errors {
