@@ -171,18 +171,27 @@ std::optional<float> full_width_deg(const CutLevels& levels, float threshold) {
 
 }  // namespace
 
+int32_t cut_point_count(AngleRange range) {
+  const float spans = (range.to_deg - range.from_deg) / range.step_deg + kEndAllowance;
+  if (!(range.step_deg > 0.0f) || !(spans >= 0.0f) || !(spans < static_cast<float>(kMaximumCutPoints))) return 0;
+  return static_cast<int32_t>(spans) + 1;
+}
+
+float cut_angle_deg(AngleRange range, int32_t point) {
+  return range.from_deg + static_cast<float>(point) * range.step_deg;
+}
+
 std::vector<PatternPoint> pattern_cut(float frequency_ghz, const Horn& horn, PatternPlane plane, AngleRange range,
                                       PatternOptions options) {
-  const float spans = (range.to_deg - range.from_deg) / range.step_deg + kEndAllowance;
-  if (!(range.step_deg > 0.0f) || !(spans >= 0.0f) || !(spans < static_cast<float>(kMaximumCutPoints))) return {};
-  const int32_t count = static_cast<int32_t>(spans) + 1;
+  const int32_t count = cut_point_count(range);
+  if (count == 0) return {};
 
   const CutLevels levels(frequency_ghz, horn, plane, options);
   const float gain_db = power_ratio_to_db(horn_gain(frequency_ghz, horn));
   std::vector<PatternPoint> points;
   points.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    const float angle_deg = range.from_deg + static_cast<float>(i) * range.step_deg;
+    const float angle_deg = cut_angle_deg(range, i);
     const float relative_db = power_ratio_to_db(levels.ratio(angle_deg * kRadiansPerDegree));
     points.push_back({angle_deg, relative_db, relative_db + gain_db});
   }

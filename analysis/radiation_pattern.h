@@ -38,6 +38,13 @@ struct PatternPoint {
 // null (the obliquity factor at 180 degrees) has no logarithm.
 inline constexpr float kPatternFloorDb = -200.0f;
 
+// Number of angles of a range: none for an empty range, a step that is not
+// positive or more than kMaximumCutPoints angles.
+int32_t cut_point_count(AngleRange range);
+
+// Angle of point `point` of a range, counted from 0, degrees.
+float cut_angle_deg(AngleRange range, int32_t point);
+
 // The cut of one principal plane at a frequency in GHz over a range of angles.
 // An empty range, a step that is not positive, or more than kMaximumCutPoints
 // angles give no points. The aperture model holds in the forward half-space,

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown_text.h"
 #include "analysis/beamwidth.h"
 #include "analysis/horn.h"
 #include "analysis/radiation_pattern.h"
@@ -200,14 +201,6 @@ constexpr RowSpec kApertureRows[] = {
     {Width::h_10db, "H 10 dB, sweep | A 10 wl", 0.0f, 2.0f, 10.0f, 10.0f},
     {Width::h_10db, "H 10 dB, sweep | A 16 wl", 0.0f, 2.0f, 16.0f, 16.0f},
 };
-
-std::string fixed(double value, int decimals) {
-  std::ostringstream out;
-  out.setf(std::ios::fixed);
-  out.precision(decimals);
-  out << value;
-  return out.str();
-}
 
 std::string where(const Comparison& c) {
   const Horn horn = c.design.horn();

@@ -1,0 +1,41 @@
+// The gain models side by side: classical (kalven's), spherical, range and
+// diffraction, by name.
+#pragma once
+
+#include <array>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "analysis/horn.h"
+#include "analysis/model_response.h"
+#include "analysis/radiation_pattern.h"
+
+namespace kalven {
+
+enum class GainModel { classical, spherical, range, diffraction };
+
+inline constexpr std::array<GainModel, 4> kGainModels = {GainModel::classical, GainModel::spherical, GainModel::range,
+                                                         GainModel::diffraction};
+
+// The model's name as the command line and the outputs spell it.
+std::string_view gain_model_name(GainModel model);
+
+// The model of a name; none for an unknown name.
+std::optional<GainModel> gain_model_named(std::string_view name);
+
+struct ModelSettings {
+  double range_inches = std::numeric_limits<double>::infinity();  // the range model's distance
+};
+
+// Boresight directivity and beamwidths of a model at a frequency in GHz. The
+// classical model gives kalven's numbers: the gain formula and the tabulated
+// beamwidths, converted from single precision.
+ModelResponse model_response(GainModel model, float frequency_ghz, const Horn& horn, const ModelSettings& settings = {});
+
+// One principal-plane cut of a model; the classical one is pattern_cut's with `options`.
+std::vector<PatternPoint> model_cut(GainModel model, float frequency_ghz, const Horn& horn, PatternPlane plane,
+                                    AngleRange range, const ModelSettings& settings = {}, PatternOptions options = {});
+
+}  // namespace kalven
