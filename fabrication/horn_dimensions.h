@@ -31,8 +31,8 @@ struct HornDimensions {
 };
 
 // Throws std::invalid_argument unless every size is finite, the guide is
-// positive, the aperture is at least as large as the guide in both planes and
-// the axial length is positive.
+// positive, the aperture is at least as large as the guide in both planes,
+// the axial length is positive and the throat section is not negative.
 void check_dimensions(const HornDimensions& horn);
 
 }  // namespace kalven::fabrication

@@ -22,6 +22,7 @@
 #include "fabrication/dxf_writer.h"
 #include "fabrication/flange.h"
 #include "fabrication/horn_mesh.h"
+#include "fabrication/horn_solid.h"
 #include "fabrication/openscad_source.h"
 #include "fabrication/panels.h"
 #include "fabrication/stl_writer.h"
@@ -286,11 +287,14 @@ double expected_body_volume(const HornDimensions& h, double wall, const std::opt
   const double walls = frustum_volume(h.guide_width_mm + 2 * wall, h.guide_height_mm + 2 * wall, h.aperture_width_mm + 2 * wall,
                                       h.aperture_height_mm + 2 * wall, h.axial_length_mm) -
                        frustum_volume(h.guide_width_mm, h.guide_height_mm, h.aperture_width_mm, h.aperture_height_mm, h.axial_length_mm);
-  if (!flange) return walls;
+  const double section = h.throat_section_mm * ((h.guide_width_mm + 2 * wall) * (h.guide_height_mm + 2 * wall) -
+                                                 h.guide_width_mm * h.guide_height_mm);
+  if (!flange) return walls + section;
   const double r = flange->hole_diameter_mm / 2;
   const double hole_area = kBoltHoleSegments / 2.0 * r * r * std::sin(2 * std::numbers::pi / kBoltHoleSegments);
-  return walls + flange->thickness_mm * (flange->width_mm * flange->height_mm - h.guide_width_mm * h.guide_height_mm -
-                                         kBoltHoleCount * hole_area);
+  return walls + section +
+         flange->thickness_mm * (flange->width_mm * flange->height_mm - h.guide_width_mm * h.guide_height_mm -
+                                 flange->hole_count * hole_area);
 }
 
 // The corners of a binary STL, read back as written.
@@ -312,16 +316,26 @@ std::vector<Point3> stl_corners(const std::filesystem::path& path) {
 
 constexpr double kWallMm = 2.0;
 
+// The large horn with a straight throat section 12 mm long.
+constexpr HornDimensions kLargeHornWithSection{116.7, 79.4, 22.86, 10.16, 128.8, 12.0};
+
 struct BodyCase {
   const char* name;
   HornDimensions horn;
   bool flange;
+  int holes = 4;
 };
-constexpr BodyCase kBodies[] = {{"large, flange", kLargeHorn, true}, {"large, bare", kLargeHorn, false}, {"small, flange", kSmallHorn, true}};
+constexpr BodyCase kBodies[] = {{"large, flange", kLargeHorn, true},
+                                {"large, bare", kLargeHorn, false},
+                                {"small, flange", kSmallHorn, true},
+                                {"large, section, 8 holes", kLargeHornWithSection, true, 8},
+                                {"large, section, bare", kLargeHornWithSection, false}};
 
 std::optional<FlangePlate> flange_of(const BodyCase& c) {
   if (!c.flange) return std::nullopt;
-  return default_flange(c.horn.guide_width_mm, c.horn.guide_height_mm, kWallMm);
+  FlangePlate plate = default_flange(c.horn.guide_width_mm, c.horn.guide_height_mm, kWallMm);
+  plate.hole_count = c.holes;
+  return plate;
 }
 
 TEST(HornBody, StlIsClosedOrientedAndTheRightSize) {
@@ -342,13 +356,13 @@ TEST(HornBody, StlIsClosedOrientedAndTheRightSize) {
     EXPECT_NEAR(report.volume, volume, 1e-5 * volume);  // admesh sums in single precision
 
     // The mouth's outer outline is the aperture plus a wall all round, and
-    // the body is the horn's axial length plus the plate's thickness long.
+    // the body is the horn's axial length plus the section and the plate's thickness long.
     const double plate = flange ? flange->thickness_mm : 0.0;
     const std::vector<Point3> corners = stl_corners(stl);
     double top = -std::numeric_limits<double>::infinity();
     double bottom = std::numeric_limits<double>::infinity();
     for (const Point3& p : corners) top = std::max(top, p.z), bottom = std::min(bottom, p.z);
-    EXPECT_NEAR(top - bottom, h.axial_length_mm + plate, 1e-4);
+    EXPECT_NEAR(top - bottom, h.axial_length_mm + h.throat_section_mm + plate, 1e-4);
     std::array<double, 2> mouth_min{0, 0};
     std::array<double, 2> mouth_max{0, 0};
     for (const Point3& p : corners) {
@@ -391,12 +405,107 @@ TEST(HornBody, OpenScadSourceRendersTheSameSolid) {
 }
 
 TEST(HornBody, RefusesAFlangeWhoseHolesCutTheWall) {
-  FlangePlate flange = default_flange(kLargeHorn.guide_width_mm, kLargeHorn.guide_height_mm, kWallMm);
-  flange.hole_pitch_x_mm = kLargeHorn.guide_width_mm;  // holes on the wall
-  EXPECT_THROW(horn_body_mesh(kLargeHorn, kWallMm, flange), std::invalid_argument);
-  std::ostringstream scad;
-  EXPECT_THROW(write_openscad(scad, kLargeHorn, kWallMm, flange), std::invalid_argument);
+  const FlangePlate rule = default_flange(kLargeHorn.guide_width_mm, kLargeHorn.guide_height_mm, kWallMm);
+  const auto with = [&](auto change) {
+    FlangePlate plate = rule;
+    change(plate);
+    return plate;
+  };
+  const struct {
+    const char* name;
+    FlangePlate flange;
+  } refused[] = {
+      {"holes on the wall", with([](FlangePlate& p) { p.hole_pitch_x_mm = kLargeHorn.guide_width_mm + 2 * kWallMm; })},
+      {"holes over the broad wall", with([](FlangePlate& p) { p.hole_pitch_x_mm = kLargeHorn.guide_width_mm; })},
+      {"holes in the guide opening", with([](FlangePlate& p) { p.hole_pitch_x_mm = 4.0, p.hole_pitch_y_mm = 4.0; })},
+      {"holes off the plate", with([](FlangePlate& p) { p.hole_pitch_y_mm = p.height_mm; })},
+      {"side holes over the broad wall", with([](FlangePlate& p) { p.hole_count = 8, p.hole_pitch_y_mm = 16.0; })},
+      {"six holes", with([](FlangePlate& p) { p.hole_count = 6; })},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(horn_body_mesh(kLargeHorn, kWallMm, c.flange), std::invalid_argument);
+    std::ostringstream scad;
+    EXPECT_THROW(write_openscad(scad, kLargeHorn, kWallMm, c.flange), std::invalid_argument);
+    EXPECT_THROW(default_throat_section_mm(kLargeHorn, c.flange, kWallMm), std::invalid_argument);
+  }
   EXPECT_THROW(horn_body_mesh(kLargeHorn, 0.0, std::nullopt), std::invalid_argument);
+  HornDimensions negative_section = kLargeHorn;
+  negative_section.throat_section_mm = -1.0;
+  EXPECT_THROW(horn_body_mesh(negative_section, kWallMm, std::nullopt), std::invalid_argument);
+}
+
+// --- Bolt access --------------------------------------------------------------
+
+// The 12 dB WR-90 horn at 12 GHz: so short that its flared walls stand
+// over the flange's bolt holes without a straight throat section.
+constexpr HornDimensions kShortHorn{48.663673, 33.112495, 22.86, 10.16, 8.95862};
+
+// Lowest point of the mesh straight above (x, y) and higher than z_from;
+// infinity when nothing lies above. Each triangle is met by the vertical
+// line through (x, y) where its barycentric weights in plan are all >= 0.
+double lowest_hit_above(const Mesh& mesh, double x, double y, double z_from) {
+  double lowest = std::numeric_limits<double>::infinity();
+  for (const auto& t : mesh.triangles) {
+    const Point3 a = mesh.vertices[t[0]];
+    const Point3 b = mesh.vertices[t[1]];
+    const Point3 c = mesh.vertices[t[2]];
+    const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::abs(det) < 1e-12) continue;  // a wall standing straight up: met only along its edge
+    const double u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+    const double v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+    if (u < 0.0 || v < 0.0 || u + v > 1.0) continue;
+    const double z = a.z + u * (b.z - a.z) + v * (c.z - a.z);
+    if (z > z_from) lowest = std::min(lowest, z);
+  }
+  return lowest;
+}
+
+// Lowest point of the body over any hole's bolt room, above the flange
+// face: rays cast up from a polar grid of points over each circle.
+double lowest_over_bolt_rooms(const Mesh& mesh, const FlangePlate& flange, double room_radius) {
+  double lowest = std::numeric_limits<double>::infinity();
+  for (const Point2 hole : bolt_hole_centres(flange)) {
+    for (int ring = 0; ring <= 8; ++ring) {
+      const double r = room_radius * ring / 8.0;
+      for (int step = 0; step < 48; ++step) {
+        const double angle = 2.0 * std::numbers::pi * step / 48.0;
+        lowest = std::min(lowest, lowest_hit_above(mesh, hole.x + r * std::cos(angle), hole.y + r * std::sin(angle),
+                                                   flange.thickness_mm + 1e-6));
+      }
+    }
+  }
+  return lowest;
+}
+
+TEST(BoltAccess, RaysFromEveryHoleMeetNothingWithinTheClearance) {
+  const struct {
+    const char* name;
+    HornDimensions horn;
+    int holes;
+  } cases[] = {{"short 12 dB", kShortHorn, 4}, {"short 12 dB, 8 holes", kShortHorn, 8}, {"long 20 dB", kLargeHorn, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlangePlate flange = default_flange(c.horn.guide_width_mm, c.horn.guide_height_mm, kWallMm);
+    flange.hole_count = c.holes;
+    // The clearance as stated: a hex nut's across-corners radius d, its
+    // height 0.8 d plus d, at least 3 mm (ISO 4032 proportions).
+    const double d = flange.hole_diameter_mm;
+    const double radius = d;
+    const double height = std::max(3.0, 1.8 * d);
+    HornDimensions horn = c.horn;
+    horn.throat_section_mm = default_throat_section_mm(horn, flange, kWallMm);
+    const double face = flange.thickness_mm;
+    EXPECT_GE(lowest_over_bolt_rooms(horn_body_mesh(horn, kWallMm, flange), flange, radius) - face, height - 1e-6);
+    if (horn.throat_section_mm == 0.0) continue;
+    // The least such length: a millimetre shorter and a ray meets the wall.
+    horn.throat_section_mm = std::max(0.0, horn.throat_section_mm - 1.0);
+    EXPECT_LT(lowest_over_bolt_rooms(horn_body_mesh(horn, kWallMm, flange), flange, radius) - face, height);
+  }
+  // The short horn needs a section; the long one's walls rise clear by themselves.
+  const FlangePlate flange = default_flange(22.86, 10.16, kWallMm);
+  EXPECT_GT(default_throat_section_mm(kShortHorn, flange, kWallMm), 1.0);
+  EXPECT_EQ(default_throat_section_mm(kLargeHorn, flange, kWallMm), 0.0);
 }
 
 // --- Cut layout, DXF and sheets ---------------------------------------------
