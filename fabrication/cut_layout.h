@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fabrication/drawing.h"
+#include "fabrication/flange.h"
 #include "fabrication/horn_dimensions.h"
 #include "fabrication/panels.h"
 #include "fabrication/paper.h"
@@ -28,7 +29,10 @@ struct TitleRow {
 
 struct SheetOptions {
   PanelOptions panels;               // sheet thickness and tabs
-  bool flange = true;                // cut a flange plate too (the default_flange rule, wall = sheet thickness)
+  bool flange = true;                // cut a flange plate too
+  // The plate to cut; none: the default_flange rule with the sheet
+  // thickness for wall. check_flange must accept it.
+  std::optional<FlangePlate> flange_plate;
   DisplayUnit unit = DisplayUnit::mm;
   // Paper the layout is packed for (a PDF's pages): few pages, and no piece
   // split over two pages where it fits one. None packs one compact sheet
@@ -49,13 +53,24 @@ struct CutLayout {
   ScaleBar scale_bar;
   std::optional<Paper> paper;  // what it was packed for
   DisplayUnit unit;            // of every printed length
+  double pieces_area_mm2;      // the walls and the plate themselves, less the plate's opening and holes
 };
+
+// Which tiles of a page grid laid over the drawing from the top left corner
+// of `extent` carry any of it: a line, a text, or the inside of a cut
+// outline. Row by row from the top, each row from the left.
+std::vector<bool> printed_tiles(const Drawing& drawing, const Box& extent, const TileGrid& grid);
 
 // A scale bar from (0, 0) along +x on the label layer: 100 mm ticked every
 // 10 mm, or 4 in ticked every half inch, its values printed below it.
 Drawing scale_bar(DisplayUnit unit);
 
-// Lays out a horn's panels for cutting. Throws what flat_panels throws.
+// Lays out a horn's panels for cutting: each piece with its labels, set
+// where they keep clear of every line and of each other (shrunk towards a
+// 2 mm cap height, or moved below the piece with a leader line when no place
+// on it is free); for paper, walls larger than a page nested in pairs head
+// to tail, and the pieces packed in rows so that the fewest pages print.
+// Throws what flat_panels and check_flange throw.
 CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options);
 
 }  // namespace kalven::fabrication

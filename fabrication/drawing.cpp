@@ -19,6 +19,7 @@ double advance_em(char c) {
     case 'i': case 'j': case 'l': case 't': case 'r': case 'f': case 'I':
       return 0.42;
     case 'm': case 'w': case 'M': case 'W':
+    case '=': case '+': case '%': case '<': case '>': case '~': case '#': case '&': case '@':
       return 1.0;
     default:
       break;
@@ -27,10 +28,68 @@ double advance_em(char c) {
   return 0.64;
 }
 
-// Descenders reach this far below the baseline, per capital height.
-constexpr double kDescentPerCapHeight = 0.32;
+// Signed area of the triangle o, a, b, doubled: positive when counter-clockwise.
+double turn(Point2 o, Point2 a, Point2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool inside(const std::array<Point2, 4>& box, Point2 p) {
+  bool left = true;
+  bool right = true;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double t = turn(box[i], box[(i + 1) % 4], p);
+    left = left && t >= 0.0;
+    right = right && t <= 0.0;
+  }
+  return left || right;
+}
+
+bool segments_cross(Point2 a, Point2 b, Point2 c, Point2 d) {
+  const double d1 = turn(c, d, a);
+  const double d2 = turn(c, d, b);
+  const double d3 = turn(a, b, c);
+  const double d4 = turn(a, b, d);
+  return ((d1 > 0.0) != (d2 > 0.0)) && ((d3 > 0.0) != (d4 > 0.0));
+}
 
 }  // namespace
+
+std::array<Point2, 4> text_corners(const Text& text) {
+  const double angle = text.angle_deg * std::numbers::pi / 180.0;
+  const Point2 along{std::cos(angle), std::sin(angle)};
+  const Point2 up{-along.y, along.x};
+  const double width = estimated_text_width_mm(text);
+  const double start = text.align == TextAlign::left ? 0.0 : text.align == TextAlign::centre ? -width / 2 : -width;
+  const double low = -kDescentPerCapHeight * text.height_mm;
+  const double high = text.height_mm;
+  return {text.at + start * along + low * up, text.at + (start + width) * along + low * up,
+          text.at + (start + width) * along + high * up, text.at + start * along + high * up};
+}
+
+double half_text_depth_mm(double height_mm) { return 0.5 * (1.0 + kDescentPerCapHeight) * height_mm; }
+
+Text centred_text(Point2 centre, Point2 direction, double height_mm, std::string text) {
+  Point2 along = unit(direction);
+  if (along.x < -1e-9 || (std::abs(along.x) <= 1e-9 && along.y < 0.0)) along = -1.0 * along;
+  const Point2 up{-along.y, along.x};
+  // The box's middle stands (height - descent) / 2 above the baseline.
+  const double rise = 0.5 * (1.0 - kDescentPerCapHeight) * height_mm;
+  return {centre - rise * up, height_mm, std::atan2(along.y, along.x) * 180.0 / std::numbers::pi, TextAlign::centre,
+          std::move(text)};
+}
+
+bool box_meets_segment(const std::array<Point2, 4>& box, Point2 from, Point2 to) {
+  if (inside(box, from) || inside(box, to)) return true;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (segments_cross(box[i], box[(i + 1) % 4], from, to)) return true;
+  }
+  return false;
+}
+
+bool boxes_meet(const std::array<Point2, 4>& a, const std::array<Point2, 4>& b) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (box_meets_segment(b, a[i], a[(i + 1) % 4])) return true;
+  }
+  return inside(a, b[0]);
+}
 
 double estimated_text_width_mm(const Text& text) {
   double ems = 0.0;
@@ -50,16 +109,7 @@ Box extent(const Drawing& drawing) {
     take(circle.centre + Point2{circle.radius_mm, circle.radius_mm});
   }
   for (const Text& text : drawing.texts) {
-    const double angle = text.angle_deg * std::numbers::pi / 180.0;
-    const Point2 along{std::cos(angle), std::sin(angle)};
-    const Point2 up{-along.y, along.x};
-    const double width = estimated_text_width_mm(text);
-    const double start = text.align == TextAlign::left ? 0.0 : text.align == TextAlign::centre ? -width / 2 : -width;
-    for (const double run : {start, start + width}) {
-      for (const double rise : {-kDescentPerCapHeight * text.height_mm, text.height_mm}) {
-        take(text.at + run * along + rise * up);
-      }
-    }
+    for (const Point2 corner : text_corners(text)) take(corner);
   }
   if (box.min_x > box.max_x) return {0, 0, 0, 0};
   return box;

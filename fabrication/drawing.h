@@ -3,6 +3,7 @@
 // Coordinates have y up, as in DXF.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,28 @@ struct Box {
 // Width of a text line as the sheets set it in DejaVu Sans, estimated from
 // its characters a little generously, mm.
 double estimated_text_width_mm(const Text& text);
+
+// Descenders reach this far below the baseline, per capital height.
+inline constexpr double kDescentPerCapHeight = 0.32;
+
+// The four corners of the area a text covers, by its estimated width, from
+// its descenders' depth to its capitals' height: baseline start, baseline
+// end, top end, top start.
+std::array<Point2, 4> text_corners(const Text& text);
+
+// A centred text whose box is centred on `centre` and whose baseline runs
+// along `direction`, turned end for end where that would read downwards or
+// leftwards (so that it reads upright from the sheet's bottom or right edge).
+Text centred_text(Point2 centre, Point2 direction, double height_mm, std::string text);
+
+// Half the depth of a text's box across its baseline, mm: how far its box
+// reaches either side of the line through its centre.
+double half_text_depth_mm(double height_mm);
+
+// True when the box (four corners, convex) and the segment share a point.
+bool box_meets_segment(const std::array<Point2, 4>& box, Point2 from, Point2 to);
+// True when two such boxes overlap.
+bool boxes_meet(const std::array<Point2, 4>& a, const std::array<Point2, 4>& b);
 
 // The box around everything drawn, texts by their estimated extent; all zero
 // for an empty drawing.
