@@ -403,6 +403,7 @@ std::vector<TitleRow> title_rows(const HornDimensions& horn, const SheetOptions&
   rows.push_back({"Axial length L", format_length(horn.axial_length_mm, unit)});
   rows.push_back({"Straight throat section", format_length(horn.throat_section_mm, unit)});
   rows.push_back({"Sheet thickness T", format_length(options.panels.sheet_thickness_mm, unit)});
+  rows.push_back({"Units", unit == DisplayUnit::inch ? "lengths in inches" : "lengths in mm"});
   rows.push_back({"Scale", "1:1, true size"});
   return rows;
 }

@@ -118,9 +118,10 @@ DimensionLayout layout_dimension(cairo_t* cr, const AxesTransform& model_to_page
   layout.text_angle_deg = angle;
 
   const Point arrow_reach = (layout.arrows_outside ? kOutsideTailPt : 0.0) * along;
+  layout.text_box = turned_text_box(cr, dimension.text, layout.text_at, layout.text_anchor, angle);
   layout.extent = bounds_of({layout.from_extension[0], layout.from_extension[1], layout.to_extension[0],
                              layout.to_extension[1], layout.line_from - arrow_reach, layout.line_to + arrow_reach})
-                      .united(turned_text_box(cr, dimension.text, layout.text_at, layout.text_anchor, angle));
+                      .united(layout.text_box);
   return layout;
 }
 

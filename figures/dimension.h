@@ -39,6 +39,7 @@ struct DimensionLayout {
   Point text_at;
   Anchor text_anchor;
   double text_angle_deg; // along the line, never upside down
+  Rect text_box;         // the text's box, turned with it
   Rect extent;           // everything above, text included
 };
 

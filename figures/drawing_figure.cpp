@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "figures/page.h"
+#include "figures/placement.h"
 #include "figures/style.h"
 #include "figures/text.h"
 #include "figures/ticks.h"
@@ -73,6 +74,37 @@ AxesTransform view_transform(const ModelBox& box, double pt_per_unit, Point top_
   return {{top_left.x, top_left.y, box.x.span() * pt_per_unit, box.y.span() * pt_per_unit}, box.x, box.y};
 }
 
+constexpr int kMostDimensionPushes = 12;
+
+// Each dimension of a view laid out in turn and moved further out from the
+// object, a text line's height at a time, while its text would touch an
+// outline, an earlier dimension's line or an earlier dimension's text.
+std::vector<DimensionLayout> dimension_layouts(cairo_t* cr, const AxesTransform& transform, const DrawingView& view) {
+  Obstacles obstacles;
+  for (const auto& outline : view.outlines) {
+    std::vector<Point> points;
+    for (const Point p : outline.points) points.push_back(transform.to_device(p));
+    if (outline.closed && !points.empty()) points.push_back(points.front());
+    obstacles.add_polyline(points);
+  }
+  const double pt_per_unit = transform.plot_area.width / transform.x.span();
+  const double step = (text_size(cr, FontRole::note, "0").height + kTextGapPt) / pt_per_unit;
+  std::vector<DimensionLayout> layouts;
+  for (Dimension dimension : view.dimensions) {
+    DimensionLayout layout = layout_dimension(cr, transform, dimension);
+    const auto touches = [&] { return obstacles.hits(std::span<const Rect>(&layout.text_box, 1)) > 0; };
+    for (int push = 0; push < kMostDimensionPushes && touches(); ++push) {
+      dimension.offset += dimension.offset < 0.0 ? -step : step;
+      layout = layout_dimension(cr, transform, dimension);
+    }
+    obstacles.add_box(layout.text_box.grown(kTextGapPt / 2.0));
+    const Point line[] = {layout.line_from, layout.line_to};
+    obstacles.add_polyline(line);
+    layouts.push_back(layout);
+  }
+  return layouts;
+}
+
 // What a view takes on the page around its model box, pt, at one scale.
 struct ViewRoom {
   double left;   // from the box's left edge to the leftmost ink
@@ -84,7 +116,7 @@ struct ViewRoom {
 ViewRoom room_of(cairo_t* cr, const DrawingView& view, const ModelBox& box, double pt_per_unit) {
   const AxesTransform transform = view_transform(box, pt_per_unit, {0.0, 0.0});
   Rect ink = transform.plot_area;
-  for (const auto& dimension : view.dimensions) ink = ink.united(layout_dimension(cr, transform, dimension).extent);
+  for (const auto& layout : dimension_layouts(cr, transform, view)) ink = ink.united(layout.extent);
   const Size title = text_size(cr, FontRole::heading, view.title);
   const double centre_y = transform.plot_area.centre().y;
   const double width = std::max(ink.width, title.width);
@@ -208,8 +240,10 @@ DrawingFigureRecord draw_drawing_figure(cairo_t* cr, const Rect& frame, const Dr
       view_record.paths.push_back(std::move(path));
     }
     cairo_restore(cr);
-    for (const auto& dimension : view.dimensions) {
-      draw_dimension(cr, layout_dimension(cr, transform, dimension), dimension.text);
+    const std::vector<DimensionLayout> dimensions = dimension_layouts(cr, transform, view);
+    for (std::size_t k = 0; k < dimensions.size(); ++k) {
+      const Dimension& dimension = view.dimensions[k];
+      draw_dimension(cr, dimensions[k], dimension.text);
       view_record.paths.push_back(
           {dimension.text, {transform.to_device(dimension.from), transform.to_device(dimension.to)}});
     }

@@ -139,13 +139,11 @@ void build(const BuildOptions& options) {
   const double material_mm = sheets ? sheet_mm : wall_mm;
   if (!sheets && !(wall_mm > 0.0)) throw CommandError(kUsageError, "cannot build this horn: --wall: a printed body needs a wall thickness above 0");
 
+  std::optional<fabrication::FlangePlate> plate;
+  if (flange) plate = flange_plate(options, unit, dimensions, material_mm);
   try {
     fabrication::check_dimensions(dimensions);
-    std::optional<fabrication::FlangePlate> plate;
-    if (flange) {
-      plate = flange_plate(options, unit, dimensions, material_mm);
-      fabrication::check_flange(*plate, dimensions, material_mm);
-    }
+    if (plate) fabrication::check_flange(*plate, dimensions, material_mm);
     // The straight section below the throat: as given, or the least that
     // clears the bolts (none without a flange).
     fabrication::HornDimensions body = dimensions;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "fabrication/flange.h"
+#include "fabrication/horn_solid.h"
 #include "figures/canvas.h"
 #include "figures/drawing_figure.h"
 #include "figures/page.h"
@@ -98,51 +100,88 @@ figures::PatternFigure pattern_figure(const Document& document) {
   return figure;
 }
 
+// Decimals of a length in the horn drawing: three in inches, as the dialog
+// prints them, two in mm and cm.
+int length_decimals(const LengthUnit& unit) { return unit.name == "in" ? 3 : 2; }
+
 // One view of the horn: its walls from the throat (x = 0) to the aperture
-// (x = L), `guide` wide at the throat and `aperture` wide at the mouth, with
-// the feed guide drawn behind the throat.
-figures::DrawingView horn_view(std::string title, double length, double aperture, double guide, const char* aperture_name,
-                               const char* guide_name, const char* wall_name, const LengthUnit& unit) {
+// (x = L), `guide` wide at the throat and `aperture` wide at the mouth, the
+// straight throat section `section` long behind the throat, and the feed
+// guide drawn behind that.
+figures::DrawingView horn_view(std::string title, double length, double section, double aperture, double guide,
+                               const char* aperture_name, const char* guide_name, const char* wall_name,
+                               const LengthUnit& unit) {
   const auto text = [&](const char* name, double value) {
-    return std::string(name) + " " + fixed(value, 2) + " " + std::string(unit.name);
+    return std::string(name) + " " + fixed(value, length_decimals(unit)) + " " + std::string(unit.name);
   };
-  const double stub = 0.25 * length;  // the feed guide's length drawn behind the throat
+  const double stub = 0.25 * length;  // the feed guide's length drawn behind the section
   figures::DrawingView view{std::move(title), {}, {}};
   view.outlines.push_back({{{0.0, -guide / 2}, {length, -aperture / 2}, {length, aperture / 2}, {0.0, guide / 2}}, true});
-  view.outlines.push_back({{{0.0, -guide / 2}, {-stub, -guide / 2}, {-stub, guide / 2}, {0.0, guide / 2}}, false});
+  if (section > 0.0)
+    view.outlines.push_back({{{0.0, -guide / 2}, {-section, -guide / 2}, {-section, guide / 2}, {0.0, guide / 2}}, true});
+  view.outlines.push_back(
+      {{{-section, -guide / 2}, {-section - stub, -guide / 2}, {-section - stub, guide / 2}, {-section, guide / 2}}, false});
   const double wall = std::hypot(length, (aperture - guide) / 2);
   view.dimensions.push_back({{length, -aperture / 2}, {length, aperture / 2}, -0.12 * length, text(aperture_name, aperture),
                              figures::Measure::vertical});
   // The guide's dimension stands left of the stub; the length's below the mouth.
-  view.dimensions.push_back({{0.0, guide / 2}, {0.0, -guide / 2}, -(stub + 0.08 * length), text(guide_name, guide),
+  view.dimensions.push_back({{-section, guide / 2}, {-section, -guide / 2}, -(stub + 0.08 * length), text(guide_name, guide),
                              figures::Measure::vertical});
   view.dimensions.push_back({{0.0, -guide / 2}, {length, -aperture / 2}, -((aperture - guide) / 2 + 0.1 * length),
                              text("L", length), figures::Measure::horizontal});
+  if (section > 0.0)
+    view.dimensions.push_back({{-section, -guide / 2}, {0.0, -guide / 2}, -((aperture - guide) / 2 + 0.1 * length),
+                               text("s", section), figures::Measure::horizontal});
   view.dimensions.push_back({{0.0, guide / 2}, {length, aperture / 2}, 0.1 * length, text(wall_name, wall),
                              figures::Measure::aligned});
   return view;
 }
 
-figures::DrawingFigure horn_drawing(const SourcedHorn& horn, const LengthUnit& unit) {
+// The straight throat section: as given, or the build's default for a body
+// with the default flange and wall (fabrication's bolt-clearance rule).
+double throat_section(const std::string& given, const SourcedHorn& horn, const LengthUnit& unit) {
+  const auto mm = [](float inches) { return static_cast<double>(from_inches(inches, kMillimetres)); };
+  if (given == "auto") {
+    constexpr double kDefaultWallMm = 2.0;  // build's --wall default
+    const fabrication::HornDimensions dimensions{mm(horn.design.horn.width), mm(horn.design.horn.height),
+                                                 mm(horn.guide.size.width), mm(horn.guide.size.height),
+                                                 mm(horn.design.axial_length)};
+    try {
+      return fabrication::default_throat_section_mm(
+          dimensions, fabrication::default_flange(dimensions.guide_width_mm, dimensions.guide_height_mm, kDefaultWallMm),
+          kDefaultWallMm);
+    } catch (const std::invalid_argument&) {
+      return 0.0;  // a horn the body cannot be built for: drawn without a section
+    }
+  }
+  if (const Parsed<float> zero = parse_real(given); std::holds_alternative<float>(zero) && std::get<float>(zero) == 0.0f)
+    return 0.0;
+  return mm(value_or_usage_error(parse_length_inches(given, unit), "--throat-section"));
+}
+
+figures::DrawingFigure horn_drawing(const SourcedHorn& horn, const LengthUnit& unit, double section_mm) {
   const HornDesign& d = horn.design;
   const auto length = [&](float inches) { return static_cast<double>(from_inches(inches, unit)); };
+  const int decimals = length_decimals(unit);
+  const double section = section_mm / static_cast<double>(kMillimetres.per_inch / unit.per_inch);
   std::vector<figures::TitleRow> rows;
   if (horn.design_frequency_ghz) rows.push_back({"Frequency", fixed(*horn.design_frequency_ghz, 3) + " GHz"});
   if (horn.gain_goal_db) rows.push_back({"Gain goal", fixed(*horn.gain_goal_db, 2) + " dB"});
   if (horn.design_frequency_ghz)
     rows.push_back({"Actual gain", fixed(gain_reached_db(*horn.design_frequency_ghz, d.horn), 2) + " dB"});
   rows.push_back({"Guide", (horn.guide.designation.empty() ? "" : horn.guide.designation + ", ") +
-                               fixed(length(horn.guide.size.width), 2) + " x " + fixed(length(horn.guide.size.height), 2) +
-                               " " + std::string(unit.name)});
-  rows.push_back({"Slant radii lH, lE", fixed(length(d.horn.h_radius), 2) + ", " + fixed(length(d.horn.e_radius), 2) + " " +
-                                            std::string(unit.name)});
-  rows.push_back({"Units", "lengths in " + std::string(unit.name) + ", inside dimensions"});
+                               fixed(length(horn.guide.size.width), decimals) + " x " +
+                               fixed(length(horn.guide.size.height), decimals) + " " + std::string(unit.name)});
+  rows.push_back({"Slant radii lH, lE", fixed(length(d.horn.h_radius), decimals) + ", " +
+                                            fixed(length(d.horn.e_radius), decimals) + " " + std::string(unit.name)});
+  rows.push_back({"Straight throat section s", fixed(section, decimals) + " " + std::string(unit.name)});
+  rows.push_back({"Units", "lengths in " + std::string(unit.name == "in" ? "inches" : unit.name) + ", inside dimensions"});
   return {"Pyramidal horn, aperture " + fixed(length(d.horn.width), 1) + " x " + fixed(length(d.horn.height), 1) + " " +
               std::string(unit.name),
-          {horn_view("Top view (H plane)", length(d.axial_length), length(d.horn.width), length(horn.guide.size.width),
-                     "A", "a", "H-plane wall", unit),
-           horn_view("Side view (E plane)", length(d.axial_length), length(d.horn.height), length(horn.guide.size.height),
-                     "B", "b", "E-plane wall", unit)},
+          {horn_view("Top view (H plane)", length(d.axial_length), section, length(d.horn.width),
+                     length(horn.guide.size.width), "A", "a", "H-plane wall", unit),
+           horn_view("Side view (E plane)", length(d.axial_length), section, length(d.horn.height),
+                     length(horn.guide.size.height), "B", "b", "E-plane wall", unit)},
           rows,
           std::string(unit.name),
           static_cast<double>(kMillimetres.per_inch / unit.per_inch)};
@@ -205,14 +244,20 @@ void add_plot_command(CLI::App& app) {
     });
   });
 
-  auto horn = std::make_shared<FigureOptions>();
-  CLI::App* horn_command =
-      add_figure_command(*plot, "horn", "A to-scale drawing of the horn, top and side views, with its dimensions", *horn);
+  auto horn = std::make_shared<std::pair<FigureOptions, std::string>>(FigureOptions{}, "auto");
+  CLI::App* horn_command = add_figure_command(
+      *plot, "horn", "A to-scale drawing of the horn, top and side views, with its dimensions", horn->first);
+  horn_command
+      ->add_option("--throat-section", horn->second,
+                   "Straight guide-sized section behind the throat, or auto: build's default for the default flange "
+                   "and a 2 mm wall (the derived bolt-clearance rule)")
+      ->capture_default_str();
   horn_command->callback([horn] {
-    const LengthUnit unit = *length_unit_named(horn->units);
-    const SourcedHorn sourced = resolve_horn(horn->horn, unit);
-    draw_to_file(horn->output_path, [&](cairo_t* cr, const figures::Rect& frame) {
-      figures::draw_drawing_figure(cr, frame, horn_drawing(sourced, unit));
+    const LengthUnit unit = *length_unit_named(horn->first.units);
+    const SourcedHorn sourced = resolve_horn(horn->first.horn, unit);
+    const double section_mm = throat_section(horn->second, sourced, unit);
+    draw_to_file(horn->first.output_path, [&](cairo_t* cr, const figures::Rect& frame) {
+      figures::draw_drawing_figure(cr, frame, horn_drawing(sourced, unit, section_mm));
     });
   });
 }
