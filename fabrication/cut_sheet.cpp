@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "figures/fonts.h"
+
 namespace kalven::fabrication {
 namespace {
 
@@ -60,7 +62,7 @@ void set_stroke(cairo_t* cr, const Stroke& stroke) {
 }
 
 void draw_text(cairo_t* cr, const Text& text, const Placement& place) {
-  cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, figures::font_face(false));
   cairo_set_font_size(cr, text.height_mm / kCapHeightPerEm * kPointsPerMm);
   cairo_text_extents_t size;
   cairo_text_extents(cr, text.text.c_str(), &size);
@@ -160,7 +162,7 @@ void draw_page_map(figures::Canvas& canvas, const CutLayout& layout, const TileG
     return Point2{origin.x + (p.x - layout.extent.min_x) * scale, origin.y + (layout.extent.max_y - p.y) * scale};
   };
   const int total = *std::max_element(pages.begin(), pages.end());
-  cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, figures::font_face(false));
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
   cairo_set_font_size(cr, 10.0);
   cairo_move_to(cr, margin, margin + 10.0);

@@ -13,9 +13,9 @@ namespace kalven::fabrication {
 
 inline constexpr double kMmPerInch = 25.4;
 
-// The face every sheet text is set in, and its capital height per em: a
-// text `height_mm` tall is set at height_mm / kCapHeightPerEm.
-inline constexpr const char* kSheetFontFace = "DejaVu Sans";
+// Every sheet text is set in figures' one face, DejaVu Sans (figures/fonts.h),
+// whose capitals are 0.729 em tall: a text `height_mm` tall is set at
+// height_mm / kCapHeightPerEm.
 inline constexpr double kCapHeightPerEm = 0.729;
 
 enum class Layer {

@@ -3,6 +3,8 @@
 #include <numbers>
 #include <string>
 
+#include "figures/fonts.h"
+
 namespace kalven::figures {
 
 namespace {
@@ -34,8 +36,7 @@ void set_colour(cairo_t* cr, const Colour& colour) { cairo_set_source_rgb(cr, co
 
 void use_font(cairo_t* cr, FontRole role) {
   const FontSpec spec = font_spec(role);
-  cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
-                         spec.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, font_face(spec.bold));
   cairo_set_font_size(cr, spec.size_pt);
 }
 
