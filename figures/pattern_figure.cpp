@@ -60,7 +60,7 @@ PanelRecord draw_rectangular(cairo_t* cr, const Rect& area, const PatternFigure&
   const double plot_height = area.height - bottom_room;
   const TickScale y_ticks =
       fit_ticks(cr, figure.level_range_db, AxisKind::linear, AxisDirection::vertical, plot_height);
-  const double left_room = y_axis_room(cr, y_ticks, !figure.level_title.empty());
+  const double left_room = y_axis_room(cr, y_ticks, figure.level_title, plot_height);
   const double plot_width = area.width - left_room - right_room;
   const TickScale x_ticks = fit_ticks(cr, x_extent(figure.planes).value_or(kAnglesWithoutData), AxisKind::angle_deg,
                                       AxisDirection::horizontal, plot_width);

@@ -509,6 +509,16 @@ TEST_F(RecordingSurface, PatternOverAPartialRangeDrawsWithinIt) {
   }
 }
 
+TEST_F(RecordingSurface, LongAxisTitlesBreakIntoTwoLinesWithinTheAxis) {
+  const std::string title = "Phase centre behind aperture (mm)";
+  const double whole = text_size(cr_, FontRole::axis_title, title).width;
+  EXPECT_EQ(axis_title_lines(cr_, title, whole + 1.0), std::vector<std::string>{title});
+  const std::vector<std::string> lines = axis_title_lines(cr_, title, 0.6 * whole);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Phase centre behind", "aperture (mm)"}));
+  for (const std::string& line : lines) EXPECT_LE(text_size(cr_, FontRole::axis_title, line).width, 0.6 * whole);
+  EXPECT_TRUE(axis_title_lines(cr_, "", 10.0).empty());
+}
+
 TEST_F(RecordingSurface, DrawingViewsShareOneStandardScale) {
   const DrawingFigure figure = sample_drawing();
   const DrawingFigureRecord record = draw_drawing_figure(cr_, frame_, figure);
