@@ -669,6 +669,8 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   // (TOP with BOTTOM, LEFT with RIGHT), the pair's slanted edges side by
   // side: a wall larger than a page is always nested, so that the pages its
   // bounding box alone would cover are not printed.
+  // Turned pieces read less easily: nesting them all must save a page.
+  constexpr double kNestingCostPages = 0.5;
   std::vector<std::vector<Drawing>> choices;
   for (const bool nest_all : {false, true}) {
     if (nest_all && !one_page) break;
@@ -702,7 +704,8 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   std::optional<Drawing> best;
   std::optional<Point2> best_bar;
   double best_cost = 0.0;
-  for (const std::vector<Drawing>& pieces : choices) {
+  for (std::size_t choice = 0; choice < choices.size(); ++choice) {
+    const std::vector<Drawing>& pieces = choices[choice];
     std::vector<Box> boxes;
     double total_width = 0.0;
     for (const Drawing& piece : pieces) {
@@ -721,7 +724,7 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
       const std::vector<Point2> offsets = shelf_offsets(boxes, row_width, one_page);
       Drawing trial;
       for (std::size_t i = 0; i < pieces.size(); ++i) place(trial, pieces[i], offsets[i]);
-      const double trial_cost = cost(trial);
+      const double trial_cost = cost(trial) + (choice > 0 ? kNestingCostPages : 0.0);
       if (!best || trial_cost < best_cost) {
         best = std::move(trial);
         best_bar = bar_in_footer + offsets.back();
