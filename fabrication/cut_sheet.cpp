@@ -14,8 +14,7 @@
 namespace kalven::fabrication {
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
-constexpr double kPointsPerMm = kPointsPerInch / kMmPerInch;
+using figures::kPointsPerMm;
 
 // Line styles, widths in mm, grey levels 0 (black) to 1 (white).
 struct Stroke {
@@ -70,27 +69,33 @@ void draw_text(cairo_t* cr, const Text& text, const Placement& place) {
   const Point2 at = place(text.at);
   cairo_save(cr);
   cairo_translate(cr, at.x, at.y);
-  cairo_rotate(cr, -text.angle_deg * std::numbers::pi / 180.0);  // the canvas's y runs down
+  cairo_rotate(cr, -figures::radians(text.angle_deg));  // the canvas's y runs down
   cairo_move_to(cr, -shift, 0.0);
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
   cairo_show_text(cr, text.text.c_str());
   cairo_restore(cr);
 }
 
+// Strokes a polyline mapped onto the canvas by `place`.
+template <typename Place>
+void stroke_polyline(cairo_t* cr, const Polyline& line, const Place& place) {
+  for (std::size_t i = 0; i < line.points.size(); ++i) {
+    const Point2 p = place(line.points[i]);
+    if (i == 0) {
+      cairo_move_to(cr, p.x, p.y);
+    } else {
+      cairo_line_to(cr, p.x, p.y);
+    }
+  }
+  if (line.closed) cairo_close_path(cr);
+  cairo_stroke(cr);
+}
+
 void draw(cairo_t* cr, const Drawing& drawing, const Placement& place) {
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   for (const Polyline& line : drawing.lines) {
     set_stroke(cr, stroke_of(line.layer));
-    for (std::size_t i = 0; i < line.points.size(); ++i) {
-      const Point2 p = place(line.points[i]);
-      if (i == 0) {
-        cairo_move_to(cr, p.x, p.y);
-      } else {
-        cairo_line_to(cr, p.x, p.y);
-      }
-    }
-    if (line.closed) cairo_close_path(cr);
-    cairo_stroke(cr);
+    stroke_polyline(cr, line, place);
   }
   for (const Circle& circle : drawing.circles) {
     set_stroke(cr, stroke_of(circle.layer));
@@ -175,17 +180,7 @@ void draw_page_map(figures::Canvas& canvas, const CutLayout& layout, const TileG
   set_stroke(cr, {0.15, 0.55, 0.0});
   cairo_set_line_width(cr, 0.5);
   for (const Polyline& line : layout.drawing.lines) {
-    if (line.layer != Layer::cut) continue;
-    for (std::size_t i = 0; i < line.points.size(); ++i) {
-      const Point2 p = at(line.points[i]);
-      if (i == 0) {
-        cairo_move_to(cr, p.x, p.y);
-      } else {
-        cairo_line_to(cr, p.x, p.y);
-      }
-    }
-    if (line.closed) cairo_close_path(cr);
-    cairo_stroke(cr);
+    if (line.layer == Layer::cut) stroke_polyline(cr, line, at);
   }
   // The printed tiles, framed and numbered.
   const double tile_w = grid.tile_width_mm * scale;

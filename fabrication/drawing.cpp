@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "fabrication/vector_math.h"
 
@@ -53,7 +52,7 @@ bool segments_cross(Point2 a, Point2 b, Point2 c, Point2 d) {
 }  // namespace
 
 std::array<Point2, 4> text_corners(const Text& text) {
-  const double angle = text.angle_deg * std::numbers::pi / 180.0;
+  const double angle = figures::radians(text.angle_deg);
   const Point2 along{std::cos(angle), std::sin(angle)};
   const Point2 up{-along.y, along.x};
   const double width = estimated_text_width_mm(text);
@@ -72,7 +71,7 @@ Text centred_text(Point2 centre, Point2 direction, double height_mm, std::string
   const Point2 up{-along.y, along.x};
   // The box's middle stands (height - descent) / 2 above the baseline.
   const double rise = 0.5 * (1.0 - kDescentPerCapHeight) * height_mm;
-  return {centre - rise * up, height_mm, std::atan2(along.y, along.x) * 180.0 / std::numbers::pi, TextAlign::centre,
+  return {centre - rise * up, height_mm, figures::degrees(std::atan2(along.y, along.x)), TextAlign::centre,
           std::move(text)};
 }
 

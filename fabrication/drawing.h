@@ -11,7 +11,7 @@
 
 namespace kalven::fabrication {
 
-inline constexpr double kMmPerInch = 25.4;
+using figures::kMmPerInch;
 
 // Every sheet text is set in figures' one face, DejaVu Sans (figures/fonts.h),
 // whose capitals are 0.729 em tall: a text `height_mm` tall is set at

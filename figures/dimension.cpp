@@ -1,7 +1,6 @@
 #include "figures/dimension.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "figures/style.h"
 
@@ -39,7 +38,7 @@ Rect bounds_of(std::initializer_list<Point> points) {
 // The page box of a text box turned by angle_deg about its anchor point.
 Rect turned_text_box(cairo_t* cr, const std::string& text, Point at, Anchor anchor, double angle_deg) {
   const Rect flat = text_box(cr, FontRole::note, text, {0.0, 0.0}, anchor);
-  const double rad = angle_deg * std::numbers::pi / 180.0;
+  const double rad = radians(angle_deg);
   const auto turn = [&](double x, double y) {
     return Point{at.x + x * std::cos(rad) - y * std::sin(rad), at.y + x * std::sin(rad) + y * std::cos(rad)};
   };
@@ -106,10 +105,10 @@ DimensionLayout layout_dimension(cairo_t* cr, const AxesTransform& model_to_page
   layout.arrows_outside = length(layout.line_to - layout.line_from) < 2.0 * kArrowLengthPt + 2.0;
 
   // Text along the line, turned to read left to right (or upwards).
-  double angle = std::atan2(along.y, along.x) * 180.0 / std::numbers::pi;
+  double angle = degrees(std::atan2(along.y, along.x));
   if (angle >= 90.0) angle -= 180.0;
   if (angle < -90.0) angle += 180.0;
-  const double rad = angle * std::numbers::pi / 180.0;
+  const double rad = radians(angle);
   const Point text_up{std::sin(rad), -std::cos(rad)};
   const bool text_above = text_up.x * away.x + text_up.y * away.y >= 0.0;
   const Point middle = 0.5 * (layout.line_from + layout.line_to);

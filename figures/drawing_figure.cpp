@@ -35,7 +35,6 @@ constexpr std::array<DrawingScale, 15> kStandardScales = {{{50, 1},
                                                            {1, 500},
                                                            {1, 1000}}};
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kViewGapPt = 28.0;        // between neighbouring views
 constexpr double kBandGapPt = 12.0;        // between the views and the title block
 constexpr double kScaleBarTargetPt = 80.0; // about this long on the page

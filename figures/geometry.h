@@ -3,8 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace kalven::figures {
+
+// Lengths on paper: the inch is 25.4 mm (the 1959 international inch), the
+// point 1/72 inch (PostScript, PDF, SVG's pt).
+inline constexpr double kMmPerInch = 25.4;
+inline constexpr double kPointsPerInch = 72.0;
+inline constexpr double kPointsPerMm = kPointsPerInch / kMmPerInch;
+
+inline constexpr double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+inline constexpr double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 struct Point {
   double x = 0.0;

@@ -15,13 +15,12 @@ namespace {
 constexpr double kLabelSpokesDeg[] = {165.0, -165.0, 135.0, -135.0, 105.0, -105.0,
                                       75.0,  -75.0,  45.0,  -45.0,  15.0,  -15.0};
 
-constexpr double kDegPerRad = 180.0 / std::numbers::pi;
 constexpr double kLabelInsetPt = 2.0;  // between a circle and the labels just inside it
 constexpr double kSectorEdgeInsetDeg = 5.0;  // label spokes this far inside a sector's edges
 
 // Unit vector on the page from the centre towards angle_deg (0 up, clockwise).
 Point direction(double angle_deg) {
-  const double rad = angle_deg / kDegPerRad;
+  const double rad = radians(angle_deg);
   return {std::sin(rad), -std::cos(rad)};
 }
 
@@ -54,7 +53,7 @@ void stroke_circle(cairo_t* cr, Point centre, double radius, Range angles_deg) {
     cairo_arc(cr, centre.x, centre.y, radius, 0.0, 2.0 * std::numbers::pi);
   } else {
     // cairo measures from +x towards the page's +y: our 0 deg (up) is its -90 deg.
-    cairo_arc(cr, centre.x, centre.y, radius, (angles_deg.min - 90.0) / kDegPerRad, (angles_deg.max - 90.0) / kDegPerRad);
+    cairo_arc(cr, centre.x, centre.y, radius, radians(angles_deg.min - 90.0), radians(angles_deg.max - 90.0));
   }
   cairo_stroke(cr);
 }

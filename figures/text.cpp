@@ -1,6 +1,5 @@
 #include "figures/text.h"
 
-#include <numbers>
 #include <string>
 
 #include "figures/fonts.h"
@@ -64,7 +63,7 @@ void draw_text(cairo_t* cr, FontRole role, std::string_view text, Point at, Anch
   const std::string owned(text);
   cairo_save(cr);
   cairo_translate(cr, at.x, at.y);
-  cairo_rotate(cr, angle_deg * std::numbers::pi / 180.0);
+  cairo_rotate(cr, radians(angle_deg));
   cairo_move_to(cr, -fraction.across * size.width, -fraction.down * size.height + font.ascent);
   set_colour(cr, kInk);
   cairo_show_text(cr, owned.c_str());
