@@ -154,6 +154,37 @@ TEST(Panels, SheetThicknessWidensTopAndBottomOntoTheSideWallsOuterFaces) {
   }
 }
 
+TEST(Panels, AThroatSectionExtendsEveryWallBelowItsThroatEdge) {
+  HornDimensions horn = kLargeHorn;
+  horn.throat_section_mm = 7.5;
+  constexpr double kSheet = 1.6;
+  for (const bool tabs : {false, true}) {
+    for (const FlatPanel& panel : flat_panels(horn, {kSheet, tabs})) {
+      SCOPED_TRACE(testing::Message() << wall_name(panel.wall) << (tabs ? ", tabs" : ""));
+      EXPECT_EQ(panel.throat_section_mm, 7.5);
+      // The section's foot: its width is the throat edge, top and bottom
+      // wider by the sheet thickness each side, where they lap over left and
+      // right at a right angle.
+      const bool laps = panel.wall == Wall::top || panel.wall == Wall::bottom;
+      const double half = 0.5 * panel.face.throat_edge_mm + (laps ? kSheet : 0.0);
+      double lowest = 0.0;
+      double widest_low = 0.0;
+      for (const Point2 p : panel.outline) {
+        lowest = std::min(lowest, p.y);
+        if (std::abs(p.y + 7.5) < 1e-9) widest_low = std::max(widest_low, std::abs(p.x));
+      }
+      EXPECT_NEAR(widest_low, half, 1e-9);
+      EXPECT_NEAR(lowest, tabs ? -7.5 - std::min(kTabDepthMm, 0.25 * 2 * half) : -7.5, 1e-9);
+      // The bend between the section and the flare runs along the throat edge.
+      const bool bends = std::any_of(panel.fold_lines.begin(), panel.fold_lines.end(), [&](const Segment& s) {
+        return s.from.y == 0.0 && s.to.y == 0.0 && std::abs(s.to.x - s.from.x - panel.face.throat_edge_mm) < 1e-9;
+      });
+      EXPECT_TRUE(bends);
+      EXPECT_GT(signed_area(panel.outline), 0.0);  // still counter-clockwise
+    }
+  }
+}
+
 TEST(Panels, TabsLieOutsideTheirFoldLines) {
   const HornDimensions& h = kSmallHorn;
   const std::vector<FlatPanel> bare = flat_panels(h, {});
