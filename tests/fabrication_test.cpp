@@ -28,6 +28,7 @@
 #include "fabrication/panels.h"
 #include "fabrication/stl_writer.h"
 #include "fabrication/vector_math.h"
+#include "figures/fonts.h"
 
 namespace kalven::fabrication {
 namespace {
@@ -655,10 +656,11 @@ CutLayout sheet_layout(const SheetCase& c, std::optional<Paper> paper) {
   return cut_layout(horn, options);
 }
 
-// The inked box of a text as cairo sets it in the sheet's face: from the
-// glyphs' own extents, not the layout's estimate. Corners counter-clockwise.
+// The inked box of a text as cairo sets it in the sheets' face, DejaVu Sans:
+// from the glyphs' own extents, not the layout's estimate. Corners
+// counter-clockwise.
 std::array<Point2, 4> inked_box(cairo_t* cr, const Text& text) {
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, figures::font_face(false));  // the glyphs the sheets set
   // Measured at 100 units to the em, where whole-unit hinting costs
   // nothing, then scaled: DejaVu Sans's capitals are 0.729 em tall.
   cairo_set_font_size(cr, 100.0);
