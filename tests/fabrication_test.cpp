@@ -645,14 +645,14 @@ constexpr SheetCase kSheetHorns[] = {
     {"huge", {1232.4933, 838.6322, 109.22, 54.61, 2831.0474}, 0.0, false},
 };
 
-CutLayout sheet_layout(const SheetCase& c, std::optional<Paper> paper) {
+CutLayout sheet_layout(const SheetCase& c, std::optional<Paper> paper, DisplayUnit unit = DisplayUnit::mm) {
   HornDimensions horn = c.horn;
   horn.throat_section_mm = default_throat_section_mm(
       horn, default_flange(horn.guide_width_mm, horn.guide_height_mm, c.sheet_mm), c.sheet_mm);
   SheetOptions options;
   options.panels = {c.sheet_mm, c.tabs};
   options.paper = paper;
-  options.unit = DisplayUnit::mm;
+  options.unit = unit;
   return cut_layout(horn, options);
 }
 
@@ -706,9 +706,12 @@ TEST(CutLayout, TextsKeepClearOfCutLinesAndOfEachOther) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
   for (const SheetCase& c : kSheetHorns) {
-    for (const std::optional<Paper> paper : {std::optional<Paper>{Paper::a4}, std::optional<Paper>{}}) {
-      SCOPED_TRACE(testing::Message() << c.name << (paper ? ", A4" : ", one sheet"));
-      const CutLayout layout = sheet_layout(c, paper);
+    for (const auto& [paper, unit] : {std::pair{std::optional<Paper>{Paper::a4}, DisplayUnit::mm},
+                                      std::pair{std::optional<Paper>{}, DisplayUnit::mm},
+                                      std::pair{std::optional<Paper>{Paper::letter}, DisplayUnit::inch}}) {
+      SCOPED_TRACE(testing::Message() << c.name << (paper ? ", paper" : ", one sheet")
+                                      << (unit == DisplayUnit::inch ? ", inches" : ""));
+      const CutLayout layout = sheet_layout(c, paper, unit);
       std::vector<std::array<Point2, 4>> boxes;
       for (const Text& text : layout.drawing.texts) boxes.push_back(inked_box(cr, text));
       // Cut lines: outlines, and the bolt holes as 32-sided polygons.
