@@ -34,9 +34,10 @@ struct SheetOptions {
   // thickness for wall. check_flange must accept it.
   std::optional<FlangePlate> flange_plate;
   DisplayUnit unit = DisplayUnit::mm;
-  // Paper the layout is packed for (a PDF's pages): few pages, and no piece
-  // split over two pages where it fits one. None packs one compact sheet
-  // (SVG, DXF).
+  // Paper the layout is packed for (a PDF's pages): the fewest printed
+  // pages, and no piece packed alone split over two pages where it fits
+  // one (walls nested in pairs may be). None packs one compact sheet (SVG,
+  // DXF).
   std::optional<Paper> paper = Paper::a4;
   std::vector<TitleRow> title_rows;  // printed first in the title block
 };

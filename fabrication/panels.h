@@ -40,7 +40,8 @@ WallFace wall_face(const HornDimensions& horn, Wall wall);
 Wall neighbour(Wall wall, bool positive_side);
 
 // Places a point given in a wall's panel coordinates on the plane of that
-// wall's inside face, in the horn's frame (throat plane z = 0, axis on x = y = 0).
+// wall's flared inside face, in the horn's frame (throat plane z = 0, axis
+// on x = y = 0); for the flare only (y >= 0), not a throat section's wall.
 Point3 fold_into_3d(const HornDimensions& horn, Wall wall, Point2 panel_point);
 
 // Width by which top and bottom grow beyond each slanted edge so as to lap
