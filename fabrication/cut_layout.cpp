@@ -141,7 +141,7 @@ void set_labels(Drawing& piece, const std::vector<Label>& labels) {
   double baseline = extent(piece).min_y - kTextGapMm - kLeastTextHeightMm;
   for (const Label* label : moved) {
     piece.texts.push_back({{column_x, baseline}, kLeastTextHeightMm, 0.0, TextAlign::left, label->text});
-    piece.lines.push_back({Layer::label, {label->anchor, {column_x - 0.5 * kTextGapMm, baseline + 0.35 * kLeastTextHeightMm}}});
+    piece.lines.push_back({{label->anchor, {column_x - 0.5 * kTextGapMm, baseline + 0.35 * kLeastTextHeightMm}}, false, Layer::label});
     baseline -= kLineSpacing * kLeastTextHeightMm;
   }
 }
@@ -179,13 +179,13 @@ std::pair<const char*, const char*> edge_letters(Wall wall) {
 
 Drawing panel_piece(const FlatPanel& panel, DisplayUnit display) {
   Drawing piece;
-  piece.lines.push_back({Layer::cut, panel.outline, true});
-  for (const Segment& fold : panel.fold_lines) piece.lines.push_back({Layer::fold, {fold.from, fold.to}});
+  piece.lines.push_back({panel.outline, true, Layer::cut});
+  for (const Segment& fold : panel.fold_lines) piece.lines.push_back({{fold.from, fold.to}, false, Layer::fold});
 
   const double height = panel.face.height_mm;
   const Point2 throat_middle{0.0, 0.0};
   const Point2 aperture_middle{0.0, height};
-  piece.lines.push_back({Layer::label, {throat_middle, aperture_middle}});
+  piece.lines.push_back({{throat_middle, aperture_middle}, false, Layer::label});
   std::vector<Label> labels;
   // Beside the centre line, reading upwards, or level across the panel: the
   // wall's name, its length.
@@ -248,7 +248,7 @@ Drawing panel_piece(const FlatPanel& panel, DisplayUnit display) {
 }
 
 Polyline rectangle(Layer layer, double x0, double y0, double x1, double y1) {
-  return {layer, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true};
+  return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, layer};
 }
 
 Drawing flange_piece(const HornDimensions& horn, const FlangePlate& plate, DisplayUnit unit) {
@@ -300,11 +300,11 @@ Drawing title_block(const std::vector<TitleRow>& rows) {
   const double baseline_in_row = (kTitleRowMm - kTextHeightMm) / 2;
 
   block.lines.push_back(rectangle(Layer::label, 0.0, -height, width, 0.0));
-  block.lines.push_back({Layer::label, {{label_width, -height}, {label_width, -kTitleRowMm}}});
+  block.lines.push_back({{{label_width, -height}, {label_width, -kTitleRowMm}}, false, Layer::label});
   block.texts.push_back(text_at({kTitlePadMm, -kTitleRowMm + baseline_in_row}, kTextHeightMm, TextAlign::left, header));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double row_top = -kTitleRowMm * static_cast<double>(i + 1);
-    block.lines.push_back({Layer::label, {{0.0, row_top}, {width, row_top}}});
+    block.lines.push_back({{{0.0, row_top}, {width, row_top}}, false, Layer::label});
     const double baseline = row_top - kTitleRowMm + baseline_in_row;
     block.texts.push_back(text_at({kTitlePadMm, baseline}, kTextHeightMm, TextAlign::left, rows[i].label));
     block.texts.push_back(text_at({label_width + kTitlePadMm, baseline}, kTextHeightMm, TextAlign::left, rows[i].value));
@@ -319,12 +319,12 @@ const ScaleBarStyle& bar_style(DisplayUnit unit) { return unit == DisplayUnit::m
 Drawing scale_bar(DisplayUnit unit) {
   const ScaleBarStyle& style = bar_style(unit);
   Drawing bar;
-  bar.lines.push_back({Layer::label, {{0.0, 0.0}, {style.length_mm, 0.0}}});
+  bar.lines.push_back({{{0.0, 0.0}, {style.length_mm, 0.0}}, false, Layer::label});
   const int ticks = static_cast<int>(std::lround(style.length_mm / style.tick_mm));
   for (int i = 0; i <= ticks; ++i) {
     const double x = style.length_mm * i / ticks;
     const bool labelled = i % style.ticks_per_label == 0;
-    bar.lines.push_back({Layer::label, {{x, 0.0}, {x, labelled ? kMajorTickMm : kMinorTickMm}}});
+    bar.lines.push_back({{{x, 0.0}, {x, labelled ? kMajorTickMm : kMinorTickMm}}, false, Layer::label});
     if (!labelled) continue;
     char value[32];
     std::snprintf(value, sizeof value, "%g %s", x / style.unit_mm, style.unit_name);

@@ -16,25 +16,11 @@ namespace {
 
 using figures::kPointsPerMm;
 
-// Line styles, widths in mm, grey levels 0 (black) to 1 (white).
-struct Stroke {
-  double width_mm;
-  double grey;
-  double dash_mm;  // dash and gap length; 0 for a solid line
-};
-constexpr Stroke kCutStroke{0.3, 0.0, 0.0};
-constexpr Stroke kFoldStroke{0.25, 0.0, 2.0};
-constexpr Stroke kLabelStroke{0.15, 0.35, 0.0};
-constexpr Stroke kTrimStroke{0.2, 0.3, 0.6};  // dotted, unlike the dashed fold lines
+using figures::DrawingPlacement;
+using figures::set_stroke;
+using figures::Stroke;
 
-Stroke stroke_of(Layer layer) {
-  switch (layer) {
-    case Layer::cut: return kCutStroke;
-    case Layer::fold: return kFoldStroke;
-    case Layer::label: return kLabelStroke;
-  }
-  return kLabelStroke;
-}
+constexpr Stroke kTrimStroke{0.2, 0.3, 0.6};  // dotted, unlike the dashed fold lines
 
 // Registration cross: a circle with a cross through it, mm.
 constexpr double kMarkRadiusMm = 3.0;
@@ -43,74 +29,10 @@ constexpr double kMarkArmMm = 5.0;
 // that the crosses on that edge appear whole on both pages, mm.
 constexpr double kOverlapMm = 6.0;
 
-// Maps drawing mm (y up) onto canvas points (y down): the drawing point
-// `origin` lands at `at_pt`.
-struct Placement {
-  Point2 origin;
-  Point2 at_pt;
-  Point2 operator()(Point2 p) const {
-    return {at_pt.x + (p.x - origin.x) * kPointsPerMm, at_pt.y - (p.y - origin.y) * kPointsPerMm};
-  }
-};
-
-void set_stroke(cairo_t* cr, const Stroke& stroke) {
-  cairo_set_line_width(cr, stroke.width_mm * kPointsPerMm);
-  cairo_set_source_rgb(cr, stroke.grey, stroke.grey, stroke.grey);
-  const double dash = stroke.dash_mm * kPointsPerMm;
-  cairo_set_dash(cr, &dash, stroke.dash_mm > 0.0 ? 1 : 0, 0.0);
-}
-
-void draw_text(cairo_t* cr, const Text& text, const Placement& place) {
-  cairo_set_font_face(cr, figures::font_face(false));
-  cairo_set_font_size(cr, text.height_mm / kCapHeightPerEm * kPointsPerMm);
-  cairo_text_extents_t size;
-  cairo_text_extents(cr, text.text.c_str(), &size);
-  const double shift = text.align == TextAlign::left ? 0.0 : text.align == TextAlign::centre ? size.x_advance / 2 : size.x_advance;
-  const Point2 at = place(text.at);
-  cairo_save(cr);
-  cairo_translate(cr, at.x, at.y);
-  cairo_rotate(cr, -figures::radians(text.angle_deg));  // the canvas's y runs down
-  cairo_move_to(cr, -shift, 0.0);
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  cairo_show_text(cr, text.text.c_str());
-  cairo_restore(cr);
-}
-
-// Strokes a polyline mapped onto the canvas by `place`.
-template <typename Place>
-void stroke_polyline(cairo_t* cr, const Polyline& line, const Place& place) {
-  for (std::size_t i = 0; i < line.points.size(); ++i) {
-    const Point2 p = place(line.points[i]);
-    if (i == 0) {
-      cairo_move_to(cr, p.x, p.y);
-    } else {
-      cairo_line_to(cr, p.x, p.y);
-    }
-  }
-  if (line.closed) cairo_close_path(cr);
-  cairo_stroke(cr);
-}
-
-void draw(cairo_t* cr, const Drawing& drawing, const Placement& place) {
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  for (const Polyline& line : drawing.lines) {
-    set_stroke(cr, stroke_of(line.layer));
-    stroke_polyline(cr, line, place);
-  }
-  for (const Circle& circle : drawing.circles) {
-    set_stroke(cr, stroke_of(circle.layer));
-    const Point2 c = place(circle.centre);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, c.x, c.y, circle.radius_mm * kPointsPerMm, 0.0, 2.0 * std::numbers::pi);
-    cairo_stroke(cr);
-  }
-  for (const Text& text : drawing.texts) draw_text(cr, text, place);
-}
-
 // The whole layout, its top left corner `margin_mm` in from the canvas's.
 void draw_whole(cairo_t* cr, const CutLayout& layout, double margin_mm) {
   const double margin = margin_mm * kPointsPerMm;
-  draw(cr, layout.drawing, {{layout.extent.min_x, layout.extent.max_y}, {margin, margin}});
+  figures::draw_vector_drawing(cr, layout.drawing, {{layout.extent.min_x, layout.extent.max_y}, {margin, margin}});
 }
 
 // The PDF page each tile prints on: the page map is page 1, then the
@@ -163,9 +85,7 @@ void draw_page_map(figures::Canvas& canvas, const CutLayout& layout, const TileG
   const double grid_h = grid.rows * grid.tile_height_mm;
   const double scale = std::min(room_w / grid_w, room_h / grid_h);  // pt per mm
   const Point2 origin{margin, margin + header};
-  const auto at = [&](Point2 p) {
-    return Point2{origin.x + (p.x - layout.extent.min_x) * scale, origin.y + (layout.extent.max_y - p.y) * scale};
-  };
+  const DrawingPlacement at{{layout.extent.min_x, layout.extent.max_y}, origin, scale};
   const int total = *std::max_element(pages.begin(), pages.end());
   cairo_set_font_face(cr, figures::font_face(false));
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
@@ -180,7 +100,7 @@ void draw_page_map(figures::Canvas& canvas, const CutLayout& layout, const TileG
   set_stroke(cr, {0.15, 0.55, 0.0});
   cairo_set_line_width(cr, 0.5);
   for (const Polyline& line : layout.drawing.lines) {
-    if (line.layer == Layer::cut) stroke_polyline(cr, line, at);
+    if (line.layer == Layer::cut) figures::stroke_polyline(cr, line, at);
   }
   // The printed tiles, framed and numbered.
   const double tile_w = grid.tile_width_mm * scale;
@@ -206,7 +126,7 @@ void draw_page_map(figures::Canvas& canvas, const CutLayout& layout, const TileG
 }
 
 void registration_cross(cairo_t* cr, Point2 at) {
-  set_stroke(cr, kCutStroke);
+  set_stroke(cr, figures::layer_stroke(Layer::cut));
   cairo_new_sub_path(cr);
   cairo_arc(cr, at.x, at.y, kMarkRadiusMm * kPointsPerMm, 0.0, 2.0 * std::numbers::pi);
   const double arm = kMarkArmMm * kPointsPerMm;
@@ -243,7 +163,7 @@ void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const T
       const double y0 = margin - (above ? overlap : 0.0);
       const double x1 = margin + tile_w + (right ? overlap : 0.0);
       const double y1 = margin + tile_h + (below ? overlap : 0.0);
-      const Placement placement{{layout.extent.min_x + column * grid.tile_width_mm, layout.extent.max_y - row * grid.tile_height_mm},
+      const DrawingPlacement placement{{layout.extent.min_x + column * grid.tile_width_mm, layout.extent.max_y - row * grid.tile_height_mm},
                                 {margin, margin}};
       // The drawing shows in that area; on the drawing's own left, top and
       // right edges also in the page margin, where a text that the layout's
@@ -254,7 +174,7 @@ void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const T
       const double clip_x1 = column + 1 < grid.columns ? x1 : canvas.width_pt();
       cairo_rectangle(cr, clip_x0, clip_y0, clip_x1 - clip_x0, y1 - clip_y0);
       cairo_clip(cr);
-      draw(cr, layout.drawing, placement);
+      figures::draw_vector_drawing(cr, layout.drawing, placement);
       cairo_restore(cr);
 
       // Trim lines along the shared edges, and crosses at their ends and middles.
@@ -273,7 +193,8 @@ void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const T
         if (below) registration_cross(cr, {margin + t * tile_w, bottom_y});
       }
       const double footer_top_mm = kPageMarginMm + grid.tile_height_mm + kOverlapMm + 1.0;
-      draw(cr, page_footer(grid, pages, row, column, layout.unit), {{0.0, 0.0}, {margin, footer_top_mm * kPointsPerMm}});
+      figures::draw_vector_drawing(cr, page_footer(grid, pages, row, column, layout.unit),
+                                   {{0.0, 0.0}, {margin, footer_top_mm * kPointsPerMm}});
     }
   }
 }

@@ -19,14 +19,6 @@ constexpr double kArrowHalfWidthPt = 1.9;
 constexpr double kTextLiftPt = 2.5;  // between the dimension line and its text
 constexpr double kOutsideTailPt = 2.0 * kArrowLengthPt;  // line beyond each tip when the arrows point in
 
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
-double length(Point a) { return std::hypot(a.x, a.y); }
-Point unit(Point a) {
-  const double l = length(a);
-  return l > 0.0 ? (1.0 / l) * a : Point{0.0, 0.0};
-}
 
 Rect bounds_of(std::initializer_list<Point> points) {
   const Point first = *points.begin();

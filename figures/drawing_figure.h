@@ -11,17 +11,13 @@
 #include "figures/geometry.h"
 #include "figures/title_block.h"
 #include "figures/transform.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::figures {
 
-struct Polyline {
-  std::vector<Point> points;  // model units, y up
-  bool closed = false;
-};
-
 struct DrawingView {
   std::string title;  // written under the view, e.g. "Top view (H plane)"
-  std::vector<Polyline> outlines;
+  std::vector<Polyline> outlines;  // model units, y up
   std::vector<Dimension> dimensions;
 };
 

@@ -21,6 +21,21 @@ struct Point {
   double y = 0.0;
 };
 
+// Vector arithmetic on points.
+inline Point operator+(Point p, Point q) { return {p.x + q.x, p.y + q.y}; }
+inline Point operator-(Point p, Point q) { return {p.x - q.x, p.y - q.y}; }
+inline Point operator*(double s, Point p) { return {s * p.x, s * p.y}; }
+inline double dot(Point p, Point q) { return p.x * q.x + p.y * q.y; }
+inline double length(Point p) { return std::hypot(p.x, p.y); }
+// The point scaled to unit length; (0, 0) stays (0, 0).
+inline Point unit(Point p) {
+  const double l = length(p);
+  return l > 0.0 ? (1.0 / l) * p : Point{0.0, 0.0};
+}
+// The vector turned a quarter turn clockwise (y up): the outward normal of
+// a counter-clockwise outline's edge.
+inline Point turned_clockwise(Point p) { return {p.y, -p.x}; }
+
 struct Size {
   double width = 0.0;
   double height = 0.0;
