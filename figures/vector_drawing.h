@@ -1,7 +1,7 @@
 // The vector drawing model: a flat drawing in mm as data, lines, circles and
 // texts on three layers (cut, fold, label), y up as in DXF, and its cairo
-// back end. The cut sheets draw in it and fabrication writes it as DXF too
-// (that back end stays with fabrication: dxflib is no dependency of figures).
+// back end. Other back ends (a DXF writer) live with their users, so that
+// figures depends on cairo alone.
 #pragma once
 
 #include <cairo.h>
