@@ -13,6 +13,25 @@
 #include "fabrication/vector_math.h"
 
 namespace kalven::fabrication {
+
+using figures::box_meets_segment;
+using figures::boxes_meet;
+using figures::Box;
+using figures::centred_text;
+using figures::Circle;
+using figures::Drawing;
+using figures::estimated_text_width_mm;
+using figures::extent;
+using figures::half_text_depth_mm;
+using figures::kMmPerInch;
+using figures::Layer;
+using figures::place;
+using figures::Polyline;
+using figures::Text;
+using figures::text_corners;
+using figures::TextAlign;
+using figures::TitleRow;
+
 namespace {
 
 constexpr double kNameHeightMm = 4.0;   // wall names
@@ -20,8 +39,6 @@ constexpr double kTextHeightMm = 2.0;   // every other text
 constexpr double kLineSpacing = 1.7;    // baseline to baseline, per text height
 constexpr double kTextGapMm = 1.2;      // clearance between a text and the line it names
 constexpr double kPieceGapMm = 6.0;     // between the pieces of the layout
-constexpr double kTitleRowMm = 5.0;     // height of a title block row
-constexpr double kTitlePadMm = 1.5;     // text inset in a title block cell
 constexpr double kFooterSpacingMm = 5.0;  // between title block, notes and scale bar
 constexpr double kNotesWidthMm = 95.0;    // notes wrap at this width
 constexpr int kMostColumnsOfPages = 4;  // widest packing tried, in page widths
@@ -29,17 +46,8 @@ constexpr double kTileInsetMm = 7.0;   // pieces keep this far from page tile ed
 
 // Scale bars: 100 mm ticked every 10 mm and labelled at 0, 50 and 100 mm, or
 // 4 in ticked every half inch and labelled every inch.
-struct ScaleBarStyle {
-  double length_mm;
-  double tick_mm;
-  int ticks_per_label;
-  double unit_mm;  // printed tick values are in this unit
-  const char* unit_name;
-};
-constexpr ScaleBarStyle kMetricBar{100.0, 10.0, 5, 1.0, "mm"};
-constexpr ScaleBarStyle kInchBar{4.0 * kMmPerInch, 0.5 * kMmPerInch, 2, kMmPerInch, "in"};
-constexpr double kMajorTickMm = 3.0;
-constexpr double kMinorTickMm = 1.5;
+constexpr figures::ScaleBarStyle kMetricBar{100.0, 10.0, 5, "mm"};
+constexpr figures::ScaleBarStyle kInchBar{4.0, 0.5, 2, "in"};
 
 Text text_at(Point2 at, double height, TextAlign align, std::string text, double angle_deg = 0.0) {
   return {at, height, angle_deg, align, std::move(text)};
@@ -284,54 +292,12 @@ Drawing flange_piece(const HornDimensions& horn, const FlangePlate& plate, Displ
   return piece;
 }
 
-// The title block, top left at (0, 0): a header row, then label | value rows.
-Drawing title_block(const std::vector<TitleRow>& rows) {
-  Drawing block;
-  const std::string header = "KALVEN pyramidal horn: cut sheet";
-  const auto width_of = [](const std::string& s) { return estimated_text_width_mm(text_at({}, kTextHeightMm, TextAlign::left, s)); };
-  double label_width = 0.0;
-  double value_width = 0.0;
-  for (const TitleRow& row : rows) {
-    label_width = std::max(label_width, width_of(row.label) + 2 * kTitlePadMm);
-    value_width = std::max(value_width, width_of(row.value) + 2 * kTitlePadMm);
-  }
-  const double width = std::max(label_width + value_width, width_of(header) + 2 * kTitlePadMm);
-  const double height = kTitleRowMm * static_cast<double>(rows.size() + 1);
-  const double baseline_in_row = (kTitleRowMm - kTextHeightMm) / 2;
-
-  block.lines.push_back(rectangle(Layer::label, 0.0, -height, width, 0.0));
-  block.lines.push_back({{{label_width, -height}, {label_width, -kTitleRowMm}}, false, Layer::label});
-  block.texts.push_back(text_at({kTitlePadMm, -kTitleRowMm + baseline_in_row}, kTextHeightMm, TextAlign::left, header));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const double row_top = -kTitleRowMm * static_cast<double>(i + 1);
-    block.lines.push_back({{{0.0, row_top}, {width, row_top}}, false, Layer::label});
-    const double baseline = row_top - kTitleRowMm + baseline_in_row;
-    block.texts.push_back(text_at({kTitlePadMm, baseline}, kTextHeightMm, TextAlign::left, rows[i].label));
-    block.texts.push_back(text_at({label_width + kTitlePadMm, baseline}, kTextHeightMm, TextAlign::left, rows[i].value));
-  }
-  return block;
-}
-
-const ScaleBarStyle& bar_style(DisplayUnit unit) { return unit == DisplayUnit::mm ? kMetricBar : kInchBar; }
+const figures::ScaleBarStyle& bar_style(DisplayUnit unit) { return unit == DisplayUnit::mm ? kMetricBar : kInchBar; }
+double mm_per_unit(DisplayUnit unit) { return unit == DisplayUnit::mm ? 1.0 : kMmPerInch; }
 
 }  // namespace
 
-Drawing scale_bar(DisplayUnit unit) {
-  const ScaleBarStyle& style = bar_style(unit);
-  Drawing bar;
-  bar.lines.push_back({{{0.0, 0.0}, {style.length_mm, 0.0}}, false, Layer::label});
-  const int ticks = static_cast<int>(std::lround(style.length_mm / style.tick_mm));
-  for (int i = 0; i <= ticks; ++i) {
-    const double x = style.length_mm * i / ticks;
-    const bool labelled = i % style.ticks_per_label == 0;
-    bar.lines.push_back({{{x, 0.0}, {x, labelled ? kMajorTickMm : kMinorTickMm}}, false, Layer::label});
-    if (!labelled) continue;
-    char value[32];
-    std::snprintf(value, sizeof value, "%g %s", x / style.unit_mm, style.unit_name);
-    bar.texts.push_back(text_at({x, -kTextGapMm - kTextHeightMm}, kTextHeightMm, TextAlign::centre, value));
-  }
-  return bar;
-}
+Drawing scale_bar(DisplayUnit unit) { return figures::scale_bar(bar_style(unit), mm_per_unit(unit)); }
 
 namespace {
 
@@ -412,7 +378,8 @@ std::vector<TitleRow> title_rows(const HornDimensions& horn, const SheetOptions&
 // receives where the scale bar begins.
 Drawing footer_piece(const HornDimensions& horn, const SheetOptions& options, Point2& bar_start) {
   Drawing footer;
-  const Drawing block = title_block(title_rows(horn, options));
+  const std::vector<TitleRow> rows = title_rows(horn, options);
+  const Drawing block = figures::title_block("KALVEN pyramidal horn: cut sheet", rows);
   place(footer, block, {0.0, 0.0});
   double baseline = extent(block).min_y - kFooterSpacingMm - kTextHeightMm;
   for (const std::string& paragraph : notes(horn, options)) {
@@ -738,7 +705,7 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   CutLayout layout;
   place(layout.drawing, *best, to_origin);
   layout.extent = extent(layout.drawing);
-  layout.scale_bar = {*best_bar + to_origin, bar_style(options.unit).length_mm};
+  layout.scale_bar = {*best_bar + to_origin, bar_style(options.unit).length * mm_per_unit(options.unit)};
   layout.paper = options.paper;
   layout.unit = options.unit;
   layout.pieces_area_mm2 = area;

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "fabrication/drawing.h"
 #include "fabrication/flange.h"
 #include "fabrication/horn_dimensions.h"
 #include "fabrication/panels.h"
 #include "fabrication/paper.h"
+#include "figures/title_block.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::fabrication {
 
@@ -20,12 +21,6 @@ enum class DisplayUnit { mm, inch };
 
 // A length for printing with its unit: "116.70 mm" or "4.594 in".
 std::string format_length(double length_mm, DisplayUnit unit);
-
-// One line of the title block, as the caller words it ("Frequency", "10.000 GHz").
-struct TitleRow {
-  std::string label;
-  std::string value;
-};
 
 struct SheetOptions {
   PanelOptions panels;               // sheet thickness and tabs
@@ -39,7 +34,7 @@ struct SheetOptions {
   // one (walls nested in pairs may be). None packs one compact sheet (SVG,
   // DXF).
   std::optional<Paper> paper = Paper::a4;
-  std::vector<TitleRow> title_rows;  // printed first in the title block
+  std::vector<figures::TitleRow> title_rows;  // printed first in the title block
 };
 
 // Where the scale bar lies: it runs from `start` along +x.
@@ -49,8 +44,8 @@ struct ScaleBar {
 };
 
 struct CutLayout {
-  Drawing drawing;     // mm, y up, its extent starting at (0, 0)
-  Box extent;
+  figures::Drawing drawing;     // mm, y up, its extent starting at (0, 0)
+  figures::Box extent;
   ScaleBar scale_bar;
   std::optional<Paper> paper;  // what it was packed for
   DisplayUnit unit;            // of every printed length
@@ -60,11 +55,11 @@ struct CutLayout {
 // Which tiles of a page grid laid over the drawing from the top left corner
 // of `extent` carry any of it: a line, a text, or the inside of a cut
 // outline. Row by row from the top, each row from the left.
-std::vector<bool> printed_tiles(const Drawing& drawing, const Box& extent, const TileGrid& grid);
+std::vector<bool> printed_tiles(const figures::Drawing& drawing, const figures::Box& extent, const TileGrid& grid);
 
 // A scale bar from (0, 0) along +x on the label layer: 100 mm ticked every
 // 10 mm, or 4 in ticked every half inch, its values printed below it.
-Drawing scale_bar(DisplayUnit unit);
+figures::Drawing scale_bar(DisplayUnit unit);
 
 // Lays out a horn's panels for cutting: each piece with its labels, set
 // where they keep clear of every line and of each other (shrunk towards a

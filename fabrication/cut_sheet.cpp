@@ -12,6 +12,13 @@
 #include "figures/fonts.h"
 
 namespace kalven::fabrication {
+
+using figures::Drawing;
+using figures::Layer;
+using figures::place;
+using figures::Polyline;
+using figures::TextAlign;
+
 namespace {
 
 using figures::kPointsPerMm;

@@ -6,7 +6,18 @@
 #include <memory>
 #include <stdexcept>
 
+#include "fabrication/horn_dimensions.h"
+
 namespace kalven::fabrication {
+
+using figures::Box;
+using figures::Circle;
+using figures::Drawing;
+using figures::Layer;
+using figures::Polyline;
+using figures::Text;
+using figures::TextAlign;
+
 namespace {
 
 struct LayerStyle {

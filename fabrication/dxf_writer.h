@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fabrication/drawing.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::fabrication {
 
@@ -19,6 +19,6 @@ inline constexpr const char* kLabelLayerName = "LABEL";
 // lines on FOLD (dashed), everything else on LABEL. Throws
 // std::runtime_error when the file cannot be opened for writing (dxflib
 // reports no later write failure).
-void write_dxf(const std::string& path, const Drawing& drawing);
+void write_dxf(const std::string& path, const figures::Drawing& drawing);
 
 }  // namespace kalven::fabrication

@@ -24,6 +24,7 @@ struct DrawingView {
 struct DrawingFigure {
   std::string title;
   std::vector<DrawingView> views;  // left to right
+  std::string title_block_header;  // across the title block's top, e.g. what is drawn
   std::vector<TitleRow> title_block;
   std::string unit_name;  // of model lengths as written, e.g. "mm"
   double unit_mm = 1.0;   // one model unit in millimetres, e.g. 25.4 for inches

@@ -98,8 +98,8 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-std::vector<fabrication::TitleRow> title_rows(const SourcedHorn& horn) {
-  std::vector<fabrication::TitleRow> rows;
+std::vector<figures::TitleRow> title_rows(const SourcedHorn& horn) {
+  std::vector<figures::TitleRow> rows;
   if (horn.design_frequency_ghz) rows.push_back({"Frequency", fixed(*horn.design_frequency_ghz, 3) + " GHz"});
   if (horn.gain_goal_db) rows.push_back({"Gain goal", fixed(*horn.gain_goal_db, 2) + " dB"});
   if (horn.design_frequency_ghz)

@@ -182,6 +182,7 @@ figures::DrawingFigure horn_drawing(const SourcedHorn& horn, const LengthUnit& u
                      length(horn.guide.size.width), "A", "a", "H-plane wall", unit),
            horn_view("Side view (E plane)", length(d.axial_length), section, length(d.horn.height),
                      length(horn.guide.size.height), "B", "b", "E-plane wall", unit)},
+          "KALVEN pyramidal horn: drawing",
           rows,
           std::string(unit.name),
           static_cast<double>(kMillimetres.per_inch / unit.per_inch)};

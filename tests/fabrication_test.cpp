@@ -33,6 +33,16 @@
 namespace kalven::fabrication {
 namespace {
 
+using figures::Box;
+using figures::Circle;
+using figures::Drawing;
+using figures::extent;
+using figures::Layer;
+using figures::Polyline;
+using figures::Text;
+using figures::text_corners;
+using figures::TextAlign;
+
 // An X-band horn on WR-90 guide (22.86 x 10.16 mm): too big for one A4 page.
 constexpr HornDimensions kLargeHorn{116.7, 79.4, 22.86, 10.16, 128.8};
 // A short horn on the same guide whose panels fit one A4 page.

@@ -82,6 +82,7 @@ DrawingFigure sample_drawing() {
   };
   return {"Horn",
           {view("Top view (H plane)", mouth_h, throat_h), view("Side view (E plane)", mouth_e, throat_e)},
+          "Horn drawing",
           {{"Mouth", "116.0 x 79.0 mm"}, {"Throat", "23.0 x 10.0 mm"}},
           "mm",
           1.0};
