@@ -11,7 +11,7 @@ namespace {
 // Drafting proportions, pt, after ISO 129-1 ("Presentation of dimensions and
 // tolerances"): a small gap between the object and its extension line, which
 // runs a little past the dimension line; closed, filled arrowheads with an
-// opening of 30 deg (half-width = length x tan 15 deg).
+// opening of 30 deg (half-width = length x tan 15 deg), drawn as closed outlines.
 constexpr double kExtensionGapPt = 2.0;
 constexpr double kExtensionOvershootPt = 3.0;
 constexpr double kArrowLengthPt = 7.0;
@@ -38,21 +38,21 @@ Rect turned_text_box(cairo_t* cr, const std::string& text, Point at, Anchor anch
                     turn(flat.right(), flat.bottom())});
 }
 
-void stroke(cairo_t* cr, Point a, Point b) {
-  cairo_move_to(cr, a.x, a.y);
-  cairo_line_to(cr, b.x, b.y);
-  cairo_stroke(cr);
+// A page point (pt, y down) as a point of the vector drawing model (paper
+// mm, y up), which the model's cairo back end maps back at kPointsPerMm.
+Point paper(Point page) { return {page.x / kPointsPerMm, -page.y / kPointsPerMm}; }
+
+Polyline label_line(std::initializer_list<Point> page_points, bool closed = false) {
+  Polyline line{{}, closed, Layer::label};
+  for (const Point p : page_points) line.points.push_back(paper(p));
+  return line;
 }
 
-// A filled arrowhead with its tip at `tip`, pointing along `pointing`.
-void arrowhead(cairo_t* cr, Point tip, Point pointing) {
+// An arrowhead with its tip at `tip`, pointing along `pointing` (page).
+Polyline arrowhead(Point tip, Point pointing) {
   const Point back = tip - kArrowLengthPt * pointing;
   const Point side{-pointing.y * kArrowHalfWidthPt, pointing.x * kArrowHalfWidthPt};
-  cairo_move_to(cr, tip.x, tip.y);
-  cairo_line_to(cr, back.x + side.x, back.y + side.y);
-  cairo_line_to(cr, back.x - side.x, back.y - side.y);
-  cairo_close_path(cr);
-  cairo_fill(cr);
+  return label_line({tip, back + side, back - side}, true);
 }
 
 // Unit vector of the measured direction, model units.
@@ -116,25 +116,33 @@ DimensionLayout layout_dimension(cairo_t* cr, const AxesTransform& model_to_page
   return layout;
 }
 
-void draw_dimension(cairo_t* cr, const DimensionLayout& layout, const std::string& text) {
-  cairo_save(cr);
-  set_colour(cr, kInk);
-  cairo_set_line_width(cr, kThinLineWidthPt);
-  stroke(cr, layout.from_extension[0], layout.from_extension[1]);
-  stroke(cr, layout.to_extension[0], layout.to_extension[1]);
+Drawing dimension_drawing(cairo_t* cr, const DimensionLayout& layout, const std::string& text) {
+  Drawing drawing;
+  drawing.lines.push_back(label_line({layout.from_extension[0], layout.from_extension[1]}));
+  drawing.lines.push_back(label_line({layout.to_extension[0], layout.to_extension[1]}));
   const Point along = unit(layout.line_to - layout.line_from);
   if (layout.arrows_outside) {
     // Tails outside the extension lines, arrows pointing in.
-    stroke(cr, layout.line_from - kOutsideTailPt * along, layout.line_to + kOutsideTailPt * along);
-    arrowhead(cr, layout.line_from, along);
-    arrowhead(cr, layout.line_to, -1.0 * along);
+    drawing.lines.push_back(
+        label_line({layout.line_from - kOutsideTailPt * along, layout.line_to + kOutsideTailPt * along}));
+    drawing.lines.push_back(arrowhead(layout.line_from, along));
+    drawing.lines.push_back(arrowhead(layout.line_to, -1.0 * along));
   } else {
-    stroke(cr, layout.line_from, layout.line_to);
-    arrowhead(cr, layout.line_from, -1.0 * along);
-    arrowhead(cr, layout.line_to, along);
+    drawing.lines.push_back(label_line({layout.line_from, layout.line_to}));
+    drawing.lines.push_back(arrowhead(layout.line_from, -1.0 * along));
+    drawing.lines.push_back(arrowhead(layout.line_to, along));
   }
-  cairo_restore(cr);
-  draw_text(cr, FontRole::note, text, layout.text_at, layout.text_anchor, layout.text_angle_deg);
+  // The text's baseline, from the edge of its box at the anchor: a descent
+  // up from the bottom, an ascent down from the top, across the turned line.
+  use_font(cr, FontRole::note);
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  const double down = layout.text_anchor == Anchor::bottom ? -font.descent : font.ascent;
+  const double rad = radians(layout.text_angle_deg);
+  const Point baseline = layout.text_at + Point{-down * std::sin(rad), down * std::cos(rad)};
+  const double cap_height_mm = font_spec(FontRole::note).size_pt * kCapHeightPerEm / kPointsPerMm;
+  drawing.texts.push_back({paper(baseline), cap_height_mm, -layout.text_angle_deg, TextAlign::centre, text});
+  return drawing;
 }
 
 }  // namespace kalven::figures

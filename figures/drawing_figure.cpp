@@ -219,12 +219,14 @@ DrawingFigureRecord draw_drawing_figure(cairo_t* cr, const Rect& frame, const Dr
       view_record.paths.push_back(std::move(path));
     }
     const std::vector<DimensionLayout> dimensions = dimension_layouts(cr, transform, view);
+    Drawing marks;
     for (std::size_t k = 0; k < dimensions.size(); ++k) {
       const Dimension& dimension = view.dimensions[k];
-      draw_dimension(cr, dimensions[k], dimension.text);
+      place(marks, dimension_drawing(cr, dimensions[k], dimension.text), {0.0, 0.0});
       view_record.paths.push_back(
           {dimension.text, {transform.to_device(dimension.from), transform.to_device(dimension.to)}});
     }
+    draw_vector_drawing(cr, marks, {});
     draw_text(cr, FontRole::heading, view.title,
               {cursor + room.width / 2.0, centre_line + below + kTextGapPt * 2.0}, Anchor::top);
     record.views.push_back(std::move(view_record));
