@@ -451,22 +451,24 @@ std::vector<Point2> shelf_offsets(const std::vector<Box>& boxes, double row_widt
   return offsets;
 }
 
-// The piece turned half a turn about the origin, its texts kept upright
-// (each box keeps its place, turned about the origin, and reads the other way).
-Drawing half_turned(const Drawing& piece) {
+// The piece turned a quarter turn counter-clockwise (`quarters` 1) or half a
+// turn (2) about the origin, its texts kept upright: each box keeps its place,
+// turned about the origin, and reads from the sheet's bottom or right edge.
+Drawing turned(const Drawing& piece, int quarters) {
+  const auto turn = [quarters](Point2 p) { return quarters == 1 ? Point2{-p.y, p.x} : -1.0 * p; };
   Drawing turned;
   for (Polyline line : piece.lines) {
-    for (Point2& p : line.points) p = -1.0 * p;
+    for (Point2& p : line.points) p = turn(p);
     turned.lines.push_back(std::move(line));
   }
   for (Circle circle : piece.circles) {
-    circle.centre = -1.0 * circle.centre;
+    circle.centre = turn(circle.centre);
     turned.circles.push_back(circle);
   }
   for (const Text& text : piece.texts) {
     const std::array<Point2, 4> box = text_corners(text);
     const Point2 centre = 0.25 * (box[0] + box[1] + box[2] + box[3]);
-    turned.texts.push_back(centred_text(-1.0 * centre, box[0] - box[1], text.height_mm, text.text));
+    turned.texts.push_back(centred_text(turn(centre), turn(box[1]) - turn(box[0]), text.height_mm, text.text));
   }
   return turned;
 }
@@ -527,10 +529,10 @@ double nesting_shift(const Drawing& left, const Drawing& right) {
 // Two equal panels head to tail: the second turned half a turn and lifted so
 // that its parallel edges lie level with the first's, then moved against it.
 Drawing nested_pair(const Drawing& first, const Drawing& second, double panel_height) {
-  Drawing turned;
-  place(turned, half_turned(second), {0.0, panel_height});
+  Drawing second_turned;
+  place(second_turned, turned(second, 2), {0.0, panel_height});
   Drawing pair = first;
-  place(pair, turned, {nesting_shift(first, turned), 0.0});
+  place(pair, second_turned, {nesting_shift(first, second_turned), 0.0});
   return pair;
 }
 
@@ -636,25 +638,34 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   // (TOP with BOTTOM, LEFT with RIGHT), the pair's slanted edges side by
   // side: a wall larger than a page is always nested, so that the pages its
   // bounding box alone would cover are not printed.
-  // Turned pieces read less easily: nesting them all must save a page.
+  // For paper, each of these also with every wall or pair taller than wide
+  // laid on its side, so that walls stack down a page.
+  // Turned pieces read less easily: turning them must save a page.
   constexpr double kNestingCostPages = 0.5;
+  const auto on_side = [](Drawing piece) {
+    const Box box = extent(piece);
+    return box.height() > box.width() ? turned(piece, 1) : piece;
+  };
   std::vector<std::vector<Drawing>> choices;
   for (const bool nest_all : {false, true}) {
-    if (nest_all && !one_page) break;
+    for (const bool sideways : {false, true}) {
+    if ((nest_all || sideways) && !one_page) break;
+    const auto laid = [&](Drawing piece) { return sideways ? on_side(std::move(piece)) : piece; };
     std::vector<Drawing> pieces;
     for (std::size_t i = 0; i < walls.size(); i += 2) {
       const Box box = extent(walls[i]);
       const bool larger_than_a_page =
           one_page && (box.width() > one_page->tile_width_mm || box.height() > one_page->tile_height_mm);
       if (nest_all || larger_than_a_page) {
-        pieces.push_back(nested_pair(walls[i], walls[i + 1], panels[i].face.height_mm));
+        pieces.push_back(laid(nested_pair(walls[i], walls[i + 1], panels[i].face.height_mm)));
       } else {
-        pieces.push_back(walls[i]);
-        pieces.push_back(walls[i + 1]);
+        pieces.push_back(laid(walls[i]));
+        pieces.push_back(laid(walls[i + 1]));
       }
     }
     pieces.insert(pieces.end(), fixed_pieces.begin(), fixed_pieces.end());
     choices.push_back(std::move(pieces));
+    }
   }
 
   const auto cost = [&](const Drawing& trial) {

@@ -65,7 +65,8 @@ figures::Drawing scale_bar(DisplayUnit unit);
 // where they keep clear of every line and of each other (shrunk towards a
 // 2 mm cap height, or moved below the piece with a leader line when no place
 // on it is free); for paper, walls larger than a page nested in pairs head
-// to tail, and the pieces packed in rows so that the fewest pages print.
+// to tail, walls or pairs laid on their side where that saves a page, and
+// the pieces packed in rows so that the fewest pages print.
 // Throws what flat_panels and check_flange throw.
 CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options);
 

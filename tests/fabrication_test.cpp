@@ -645,14 +645,16 @@ struct SheetCase {
   HornDimensions horn;
   double sheet_mm;
   bool tabs;
+  int most_a4_pages;  // tiles printed on A4, the page map aside
 };
 constexpr SheetCase kSheetHorns[] = {
     // WR-28, 10 dB at 30 GHz, phase errors 0.1 and 0.2: walls about 4 mm long.
-    {"tiny", {12.485656, 9.067116, 7.112, 3.556, 3.223277}, 0.5, true},
-    // WR-90, 20 dB at 12 GHz.
-    {"typical", {116.72077, 79.42096, 22.86, 10.16, 128.75215}, 1.6, true},
+    {"tiny", {12.485656, 9.067116, 7.112, 3.556, 3.223277}, 0.5, true, 1},
+    // WR-90, 20 dB at 12 GHz: the walls laid on their sides, one of them
+    // with the notes on a page and two on each other page.
+    {"typical", {116.72077, 79.42096, 22.86, 10.16, 128.75215}, 1.6, true, 3},
     // WR-430, 25 dB at 2 GHz: walls nearly 3 m long.
-    {"huge", {1232.4933, 838.6322, 109.22, 54.61, 2831.0474}, 0.0, false},
+    {"huge", {1232.4933, 838.6322, 109.22, 54.61, 2831.0474}, 0.0, false, 174},
 };
 
 CutLayout sheet_layout(const SheetCase& c, std::optional<Paper> paper, DisplayUnit unit = DisplayUnit::mm) {
@@ -814,6 +816,7 @@ TEST(CutSheet, TilesPrintOnlyWhereThereIsDrawingAndFewPages) {
     const double area_pages = layout.pieces_area_mm2 / (grid.tile_width_mm * grid.tile_height_mm);
     std::cout << c.name << ": " << pages << " tiled pages for " << area_pages << " pages of pieces, ratio "
               << pages / area_pages << "\n";
+    EXPECT_LE(pages, c.most_a4_pages);
     if (area_pages > 20.0) {
       EXPECT_LE(pages, 1.5 * area_pages);
     }
