@@ -649,22 +649,22 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   std::vector<std::vector<Drawing>> choices;
   for (const bool nest_all : {false, true}) {
     for (const bool sideways : {false, true}) {
-    if ((nest_all || sideways) && !one_page) break;
-    const auto laid = [&](Drawing piece) { return sideways ? on_side(std::move(piece)) : piece; };
-    std::vector<Drawing> pieces;
-    for (std::size_t i = 0; i < walls.size(); i += 2) {
-      const Box box = extent(walls[i]);
-      const bool larger_than_a_page =
-          one_page && (box.width() > one_page->tile_width_mm || box.height() > one_page->tile_height_mm);
-      if (nest_all || larger_than_a_page) {
-        pieces.push_back(laid(nested_pair(walls[i], walls[i + 1], panels[i].face.height_mm)));
-      } else {
-        pieces.push_back(laid(walls[i]));
-        pieces.push_back(laid(walls[i + 1]));
+      if ((nest_all || sideways) && !one_page) continue;
+      const auto laid = [&](Drawing piece) { return sideways ? on_side(std::move(piece)) : piece; };
+      std::vector<Drawing> pieces;
+      for (std::size_t i = 0; i < walls.size(); i += 2) {
+        const Box box = extent(walls[i]);
+        const bool larger_than_a_page =
+            one_page && (box.width() > one_page->tile_width_mm || box.height() > one_page->tile_height_mm);
+        if (nest_all || larger_than_a_page) {
+          pieces.push_back(laid(nested_pair(walls[i], walls[i + 1], panels[i].face.height_mm)));
+        } else {
+          pieces.push_back(laid(walls[i]));
+          pieces.push_back(laid(walls[i + 1]));
+        }
       }
-    }
-    pieces.insert(pieces.end(), fixed_pieces.begin(), fixed_pieces.end());
-    choices.push_back(std::move(pieces));
+      pieces.insert(pieces.end(), fixed_pieces.begin(), fixed_pieces.end());
+      choices.push_back(std::move(pieces));
     }
   }
 
