@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "fabrication/drawing.h"
+#include "fabrication/flange.h"
 #include "fabrication/horn_dimensions.h"
 #include "fabrication/panels.h"
 #include "fabrication/paper.h"
+#include "figures/title_block.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::fabrication {
 
@@ -20,21 +22,19 @@ enum class DisplayUnit { mm, inch };
 // A length for printing with its unit: "116.70 mm" or "4.594 in".
 std::string format_length(double length_mm, DisplayUnit unit);
 
-// One line of the title block, as the caller words it ("Frequency", "10.000 GHz").
-struct TitleRow {
-  std::string label;
-  std::string value;
-};
-
 struct SheetOptions {
   PanelOptions panels;               // sheet thickness and tabs
-  bool flange = true;                // cut a flange plate too (the default_flange rule, wall = sheet thickness)
+  bool flange = true;                // cut a flange plate too
+  // The plate to cut; none: the default_flange rule with the sheet
+  // thickness for wall. check_flange must accept it.
+  std::optional<FlangePlate> flange_plate;
   DisplayUnit unit = DisplayUnit::mm;
-  // Paper the layout is packed for (a PDF's pages): few pages, and no piece
-  // split over two pages where it fits one. None packs one compact sheet
-  // (SVG, DXF).
+  // Paper the layout is packed for (a PDF's pages): the fewest printed
+  // pages, and no piece packed alone split over two pages where it fits
+  // one (walls nested in pairs may be). None packs one compact sheet (SVG,
+  // DXF).
   std::optional<Paper> paper = Paper::a4;
-  std::vector<TitleRow> title_rows;  // printed first in the title block
+  std::vector<figures::TitleRow> title_rows;  // printed first in the title block
 };
 
 // Where the scale bar lies: it runs from `start` along +x.
@@ -44,18 +44,30 @@ struct ScaleBar {
 };
 
 struct CutLayout {
-  Drawing drawing;     // mm, y up, its extent starting at (0, 0)
-  Box extent;
+  figures::Drawing drawing;     // mm, y up, its extent starting at (0, 0)
+  figures::Box extent;
   ScaleBar scale_bar;
   std::optional<Paper> paper;  // what it was packed for
   DisplayUnit unit;            // of every printed length
+  double pieces_area_mm2;      // the walls and the plate themselves, less the plate's opening and holes
 };
+
+// Which tiles of a page grid laid over the drawing from the top left corner
+// of `extent` carry any of it: a line, a text, or the inside of a cut
+// outline. Row by row from the top, each row from the left.
+std::vector<bool> printed_tiles(const figures::Drawing& drawing, const figures::Box& extent, const TileGrid& grid);
 
 // A scale bar from (0, 0) along +x on the label layer: 100 mm ticked every
 // 10 mm, or 4 in ticked every half inch, its values printed below it.
-Drawing scale_bar(DisplayUnit unit);
+figures::Drawing scale_bar(DisplayUnit unit);
 
-// Lays out a horn's panels for cutting. Throws what flat_panels throws.
+// Lays out a horn's panels for cutting: each piece with its labels, set
+// where they keep clear of every line and of each other (shrunk towards a
+// 2 mm cap height, or moved below the piece with a leader line when no place
+// on it is free); for paper, walls larger than a page nested in pairs head
+// to tail, walls or pairs laid on their side where that saves a page, and
+// the pieces packed in rows so that the fewest pages print.
+// Throws what flat_panels and check_flange throw.
 CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options);
 
 }  // namespace kalven::fabrication

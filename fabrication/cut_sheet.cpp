@@ -9,31 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "figures/fonts.h"
+
 namespace kalven::fabrication {
+
+using figures::Drawing;
+using figures::Layer;
+using figures::place;
+using figures::Polyline;
+using figures::TextAlign;
+
 namespace {
 
-constexpr double kPointsPerInch = 72.0;
-constexpr double kPointsPerMm = kPointsPerInch / kMmPerInch;
+using figures::kPointsPerMm;
 
-// Line styles, widths in mm, grey levels 0 (black) to 1 (white).
-struct Stroke {
-  double width_mm;
-  double grey;
-  double dash_mm;  // dash and gap length; 0 for a solid line
-};
-constexpr Stroke kCutStroke{0.3, 0.0, 0.0};
-constexpr Stroke kFoldStroke{0.25, 0.0, 2.0};
-constexpr Stroke kLabelStroke{0.15, 0.35, 0.0};
+using figures::DrawingPlacement;
+using figures::set_stroke;
+using figures::Stroke;
+
 constexpr Stroke kTrimStroke{0.2, 0.3, 0.6};  // dotted, unlike the dashed fold lines
-
-Stroke stroke_of(Layer layer) {
-  switch (layer) {
-    case Layer::cut: return kCutStroke;
-    case Layer::fold: return kFoldStroke;
-    case Layer::label: return kLabelStroke;
-  }
-  return kLabelStroke;
-}
 
 // Registration cross: a circle with a cross through it, mm.
 constexpr double kMarkRadiusMm = 3.0;
@@ -42,90 +36,36 @@ constexpr double kMarkArmMm = 5.0;
 // that the crosses on that edge appear whole on both pages, mm.
 constexpr double kOverlapMm = 6.0;
 
-// Maps drawing mm (y up) onto canvas points (y down): the drawing point
-// `origin` lands at `at_pt`.
-struct Placement {
-  Point2 origin;
-  Point2 at_pt;
-  Point2 operator()(Point2 p) const {
-    return {at_pt.x + (p.x - origin.x) * kPointsPerMm, at_pt.y - (p.y - origin.y) * kPointsPerMm};
-  }
-};
-
-void set_stroke(cairo_t* cr, const Stroke& stroke) {
-  cairo_set_line_width(cr, stroke.width_mm * kPointsPerMm);
-  cairo_set_source_rgb(cr, stroke.grey, stroke.grey, stroke.grey);
-  const double dash = stroke.dash_mm * kPointsPerMm;
-  cairo_set_dash(cr, &dash, stroke.dash_mm > 0.0 ? 1 : 0, 0.0);
-}
-
-void draw_text(cairo_t* cr, const Text& text, const Placement& place) {
-  cairo_select_font_face(cr, kSheetFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, text.height_mm / kCapHeightPerEm * kPointsPerMm);
-  cairo_text_extents_t size;
-  cairo_text_extents(cr, text.text.c_str(), &size);
-  const double shift = text.align == TextAlign::left ? 0.0 : text.align == TextAlign::centre ? size.x_advance / 2 : size.x_advance;
-  const Point2 at = place(text.at);
-  cairo_save(cr);
-  cairo_translate(cr, at.x, at.y);
-  cairo_rotate(cr, -text.angle_deg * std::numbers::pi / 180.0);  // the canvas's y runs down
-  cairo_move_to(cr, -shift, 0.0);
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  cairo_show_text(cr, text.text.c_str());
-  cairo_restore(cr);
-}
-
-void draw(cairo_t* cr, const Drawing& drawing, const Placement& place) {
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  for (const Polyline& line : drawing.lines) {
-    set_stroke(cr, stroke_of(line.layer));
-    for (std::size_t i = 0; i < line.points.size(); ++i) {
-      const Point2 p = place(line.points[i]);
-      if (i == 0) {
-        cairo_move_to(cr, p.x, p.y);
-      } else {
-        cairo_line_to(cr, p.x, p.y);
-      }
-    }
-    if (line.closed) cairo_close_path(cr);
-    cairo_stroke(cr);
-  }
-  for (const Circle& circle : drawing.circles) {
-    set_stroke(cr, stroke_of(circle.layer));
-    const Point2 c = place(circle.centre);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, c.x, c.y, circle.radius_mm * kPointsPerMm, 0.0, 2.0 * std::numbers::pi);
-    cairo_stroke(cr);
-  }
-  for (const Text& text : drawing.texts) draw_text(cr, text, place);
-}
-
 // The whole layout, its top left corner `margin_mm` in from the canvas's.
 void draw_whole(cairo_t* cr, const CutLayout& layout, double margin_mm) {
   const double margin = margin_mm * kPointsPerMm;
-  draw(cr, layout.drawing, {{layout.extent.min_x, layout.extent.max_y}, {margin, margin}});
+  figures::draw_vector_drawing(cr, layout.drawing, {{layout.extent.min_x, layout.extent.max_y}, {margin, margin}});
 }
 
-std::string page_name(int row, int column) {
-  std::string name = "R";
-  name += std::to_string(row + 1);
-  name += " C";
-  name += std::to_string(column + 1);
-  return name;
+// The PDF page each tile prints on: the page map is page 1, then the
+// printed tiles row by row; 0 for a tile that carries nothing and is not printed.
+std::vector<int> page_numbers(const std::vector<bool>& printed) {
+  std::vector<int> numbers(printed.size(), 0);
+  int next = 2;
+  for (std::size_t i = 0; i < printed.size(); ++i) numbers[i] = printed[i] ? next++ : 0;
+  return numbers;
 }
 
 // A page's footer strip, as a drawing in mm with its top left at (0, 0): the
-// page's name and neighbours, the assembly rule and the check bar.
-Drawing page_footer(const TileGrid& grid, int row, int column, DisplayUnit unit) {
+// page's number and place, its neighbours, the assembly rule and the check bar.
+Drawing page_footer(const TileGrid& grid, const std::vector<int>& pages, int row, int column, DisplayUnit unit) {
   constexpr double kHeight = 2.0;
   constexpr double kPitch = 3.6;
+  const auto page_at = [&](int r, int c) {
+    return r < grid.rows && c < grid.columns ? pages[static_cast<std::size_t>(r * grid.columns + c)] : 0;
+  };
+  const int total = *std::max_element(pages.begin(), pages.end());
   Drawing footer;
-  std::string title = "Page ";
-  title += page_name(row, column);
-  title += " (row " + std::to_string(row + 1) + " of " + std::to_string(grid.rows);
-  title += ", column " + std::to_string(column + 1) + " of " + std::to_string(grid.columns) + ")";
-  if (column + 1 < grid.columns) title += "   right: " + page_name(row, column + 1);
-  if (row + 1 < grid.rows) title += "   below: " + page_name(row + 1, column);
+  std::string title = "Page " + std::to_string(page_at(row, column)) + " of " + std::to_string(total);
+  title += ": row " + std::to_string(row + 1) + " of " + std::to_string(grid.rows);
+  title += ", column " + std::to_string(column + 1) + " of " + std::to_string(grid.columns) + " (page 1 maps them)";
+  if (const int right = page_at(row, column + 1); right > 0) title += "   right: page " + std::to_string(right);
+  if (const int below = page_at(row + 1, column); below > 0) title += "   below: page " + std::to_string(below);
   const std::vector<std::string> lines{
       title,
       "Trim the right and bottom edges along the dotted lines, lay each trimmed edge on the next page",
@@ -140,8 +80,60 @@ Drawing page_footer(const TileGrid& grid, int row, int column, DisplayUnit unit)
   return footer;
 }
 
+// Page 1 of a tiled sheet: the whole layout reduced to the page, the tile of
+// every printed page outlined with its number, and how to assemble them.
+void draw_page_map(figures::Canvas& canvas, const CutLayout& layout, const TileGrid& grid, const std::vector<int>& pages) {
+  cairo_t* cr = canvas.context();
+  const double margin = kPageMarginMm * kPointsPerMm;
+  const double header = 24.0;  // pt, for the two lines of text at the top
+  const double room_w = canvas.width_pt() - 2.0 * margin;
+  const double room_h = canvas.height_pt() - 2.0 * margin - header;
+  const double grid_w = grid.columns * grid.tile_width_mm;
+  const double grid_h = grid.rows * grid.tile_height_mm;
+  const double scale = std::min(room_w / grid_w, room_h / grid_h);  // pt per mm
+  const Point2 origin{margin, margin + header};
+  const DrawingPlacement at{{layout.extent.min_x, layout.extent.max_y}, origin, scale};
+  const int total = *std::max_element(pages.begin(), pages.end());
+  cairo_set_font_face(cr, figures::font_face(false));
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  cairo_set_font_size(cr, 10.0);
+  cairo_move_to(cr, margin, margin + 10.0);
+  const std::string heading = "Page map: pages 2 to " + std::to_string(total) + ", laid out as they join. Pages that would carry nothing are left out.";
+  cairo_show_text(cr, heading.c_str());
+  cairo_move_to(cr, margin, margin + 20.0);
+  cairo_show_text(cr, "Each page names its right and lower neighbours; the crosses on shared edges meet when taped.");
+
+  // The pieces' outlines, light.
+  set_stroke(cr, {0.15, 0.55, 0.0});
+  cairo_set_line_width(cr, 0.5);
+  for (const Polyline& line : layout.drawing.lines) {
+    if (line.layer == Layer::cut) figures::stroke_polyline(cr, line, at);
+  }
+  // The printed tiles, framed and numbered.
+  const double tile_w = grid.tile_width_mm * scale;
+  const double tile_h = grid.tile_height_mm * scale;
+  cairo_set_font_size(cr, std::clamp(0.35 * std::min(tile_w, tile_h), 4.0, 14.0));
+  for (int row = 0; row < grid.rows; ++row) {
+    for (int column = 0; column < grid.columns; ++column) {
+      const int page = pages[static_cast<std::size_t>(row * grid.columns + column)];
+      if (page == 0) continue;
+      const double x = origin.x + column * tile_w;
+      const double y = origin.y + row * tile_h;
+      set_stroke(cr, {0.2, 0.0, 0.0});
+      cairo_set_line_width(cr, 0.6);
+      cairo_rectangle(cr, x, y, tile_w, tile_h);
+      cairo_stroke(cr);
+      const std::string number = std::to_string(page);
+      cairo_text_extents_t size;
+      cairo_text_extents(cr, number.c_str(), &size);
+      cairo_move_to(cr, x + 0.5 * (tile_w - size.x_advance), y + 0.5 * (tile_h + size.height));
+      cairo_show_text(cr, number.c_str());
+    }
+  }
+}
+
 void registration_cross(cairo_t* cr, Point2 at) {
-  set_stroke(cr, kCutStroke);
+  set_stroke(cr, figures::layer_stroke(Layer::cut));
   cairo_new_sub_path(cr);
   cairo_arc(cr, at.x, at.y, kMarkRadiusMm * kPointsPerMm, 0.0, 2.0 * std::numbers::pi);
   const double arm = kMarkArmMm * kPointsPerMm;
@@ -154,34 +146,42 @@ void registration_cross(cairo_t* cr, Point2 at) {
 
 void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const TileGrid& grid) {
   cairo_t* cr = canvas.context();
+  const std::vector<int> pages = page_numbers(printed_tiles(layout.drawing, layout.extent, grid));
+  const auto printed = [&](int row, int column) {
+    return row >= 0 && column >= 0 && row < grid.rows && column < grid.columns &&
+           pages[static_cast<std::size_t>(row * grid.columns + column)] > 0;
+  };
+  draw_page_map(canvas, layout, grid, pages);
   const double margin = kPageMarginMm * kPointsPerMm;
   const double tile_w = grid.tile_width_mm * kPointsPerMm;
   const double tile_h = grid.tile_height_mm * kPointsPerMm;
   const double overlap = kOverlapMm * kPointsPerMm;
   for (int row = 0; row < grid.rows; ++row) {
     for (int column = 0; column < grid.columns; ++column) {
-      if (row > 0 || column > 0) canvas.new_page();
-      const bool left = column > 0;
-      const bool right = column + 1 < grid.columns;
-      const bool above = row > 0;
-      const bool below = row + 1 < grid.rows;
+      if (!printed(row, column)) continue;
+      canvas.new_page();
+      // Edges shared with a printed neighbour carry trim lines and crosses.
+      const bool left = printed(row, column - 1);
+      const bool right = printed(row, column + 1);
+      const bool above = printed(row - 1, column);
+      const bool below = printed(row + 1, column);
       // The tile and, past each shared edge, a strip of the neighbour's drawing.
       const double x0 = margin - (left ? overlap : 0.0);
       const double y0 = margin - (above ? overlap : 0.0);
       const double x1 = margin + tile_w + (right ? overlap : 0.0);
       const double y1 = margin + tile_h + (below ? overlap : 0.0);
-      const Placement placement{{layout.extent.min_x + column * grid.tile_width_mm, layout.extent.max_y - row * grid.tile_height_mm},
+      const DrawingPlacement placement{{layout.extent.min_x + column * grid.tile_width_mm, layout.extent.max_y - row * grid.tile_height_mm},
                                 {margin, margin}};
       // The drawing shows in that area; on the drawing's own left, top and
       // right edges also in the page margin, where a text that the layout's
       // estimate of its width placed a little short may end.
       cairo_save(cr);
-      const double clip_x0 = left ? x0 : 0.0;
-      const double clip_y0 = above ? y0 : 0.0;
-      const double clip_x1 = right ? x1 : canvas.width_pt();
+      const double clip_x0 = column > 0 ? x0 : 0.0;
+      const double clip_y0 = row > 0 ? y0 : 0.0;
+      const double clip_x1 = column + 1 < grid.columns ? x1 : canvas.width_pt();
       cairo_rectangle(cr, clip_x0, clip_y0, clip_x1 - clip_x0, y1 - clip_y0);
       cairo_clip(cr);
-      draw(cr, layout.drawing, placement);
+      figures::draw_vector_drawing(cr, layout.drawing, placement);
       cairo_restore(cr);
 
       // Trim lines along the shared edges, and crosses at their ends and middles.
@@ -200,7 +200,8 @@ void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const T
         if (below) registration_cross(cr, {margin + t * tile_w, bottom_y});
       }
       const double footer_top_mm = kPageMarginMm + grid.tile_height_mm + kOverlapMm + 1.0;
-      draw(cr, page_footer(grid, row, column, layout.unit), {{0.0, 0.0}, {margin, footer_top_mm * kPointsPerMm}});
+      figures::draw_vector_drawing(cr, page_footer(grid, pages, row, column, layout.unit),
+                                   {{0.0, 0.0}, {margin, footer_top_mm * kPointsPerMm}});
     }
   }
 }

@@ -5,11 +5,21 @@
 #include <array>
 #include <fstream>
 #include <memory>
-#include <numbers>
 #include <stdexcept>
 #include <string_view>
 
+#include "fabrication/horn_dimensions.h"
+
 namespace kalven::fabrication {
+
+using figures::Box;
+using figures::Circle;
+using figures::Drawing;
+using figures::Layer;
+using figures::Polyline;
+using figures::Text;
+using figures::TextAlign;
+
 namespace {
 
 struct LayerStyle {
@@ -112,7 +122,7 @@ void write_entities(DL_Dxf& dxf, DL_WriterA& out, const Drawing& drawing) {
     dxf.writeText(out,
                   DL_TextData(text.at.x, text.at.y, 0.0, text.at.x, text.at.y, 0.0, text.height_mm, 1.0, 0,
                               dxf_alignment(text.align), 0, text.text, "STANDARD",
-                              text.angle_deg * std::numbers::pi / 180.0),  // dxflib takes radians
+                              figures::radians(text.angle_deg)),  // dxflib takes radians
                   on_layer(Layer::label));
   }
   out.sectionEnd();

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fabrication/drawing.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::fabrication {
 
@@ -20,6 +20,6 @@ inline constexpr const char* kLabelLayerName = "LABEL";
 // std::runtime_error, naming `path`, when the file cannot be opened or is not
 // written whole (dxflib reports no write failure: the file is checked once
 // written).
-void write_dxf(const std::string& path, const Drawing& drawing);
+void write_dxf(const std::string& path, const figures::Drawing& drawing);
 
 }  // namespace kalven::fabrication

@@ -30,19 +30,38 @@ FlangePlate default_flange(double guide_width_mm, double guide_height_mm, double
           foot_height + band};
 }
 
+std::vector<Point2> bolt_hole_centres(const FlangePlate& flange) {
+  const double x = 0.5 * flange.hole_pitch_x_mm;
+  const double y = 0.5 * flange.hole_pitch_y_mm;
+  std::vector<Point2> centres{{x, y}, {-x, y}, {-x, -y}, {x, -y}};
+  if (flange.hole_count == 8) centres.insert(centres.end(), {{0.0, y}, {-x, 0.0}, {0.0, -y}, {x, 0.0}});
+  return centres;
+}
+
 void check_flange(const FlangePlate& flange, const HornDimensions& horn, double wall_mm) {
   for (const double size : {flange.width_mm, flange.height_mm, flange.thickness_mm, flange.hole_diameter_mm,
                             flange.hole_pitch_x_mm, flange.hole_pitch_y_mm}) {
     if (!std::isfinite(size) || size <= 0.0) throw std::invalid_argument("flange sizes must be positive");
   }
-  const double radius = 0.5 * flange.hole_diameter_mm;
-  const double hole_x = 0.5 * flange.hole_pitch_x_mm;
-  const double hole_y = 0.5 * flange.hole_pitch_y_mm;
-  if (hole_x + radius >= 0.5 * flange.width_mm || hole_y + radius >= 0.5 * flange.height_mm) {
-    throw std::invalid_argument("the bolt holes must lie inside the flange plate");
+  if (flange.hole_count != 4 && flange.hole_count != 8) {
+    throw std::invalid_argument("a flange has 4 bolt holes (the pitch rectangle's corners) or 8 (and its side middles)");
   }
-  if (hole_x - radius <= 0.5 * horn.guide_width_mm + wall_mm || hole_y - radius <= 0.5 * horn.guide_height_mm + wall_mm) {
-    throw std::invalid_argument("the bolt holes must clear the horn's outer wall in both directions");
+  const double radius = 0.5 * flange.hole_diameter_mm;
+  const double foot_x = 0.5 * horn.guide_width_mm + wall_mm;
+  const double foot_y = 0.5 * horn.guide_height_mm + wall_mm;
+  const std::vector<Point2> centres = bolt_hole_centres(flange);
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    const double x = std::abs(centres[i].x);
+    const double y = std::abs(centres[i].y);
+    if (x + radius >= 0.5 * flange.width_mm || y + radius >= 0.5 * flange.height_mm) {
+      throw std::invalid_argument("the bolt holes must lie inside the flange plate");
+    }
+    const bool beyond_x = x - radius > foot_x;
+    const bool beyond_y = y - radius > foot_y;
+    // A corner hole lies beyond the outline both ways; a side hole (on an axis) beyond it one way.
+    const bool corner = i < 4;
+    const bool clear = corner ? beyond_x && beyond_y : (x == 0.0 ? beyond_y && radius < foot_x : beyond_x && radius < foot_y);
+    if (!clear) throw std::invalid_argument("the bolt holes must keep clear of the guide opening and the horn's outer walls");
   }
 }
 

@@ -17,6 +17,9 @@ void check_dimensions(const HornDimensions& horn) {
     throw std::invalid_argument("the aperture must be at least as large as the guide in both planes");
   }
   if (horn.axial_length_mm <= 0.0) throw std::invalid_argument("the axial length must be positive");
+  if (!std::isfinite(horn.throat_section_mm) || horn.throat_section_mm < 0.0) {
+    throw std::invalid_argument("the throat section's length must be zero or positive");
+  }
 }
 
 }  // namespace kalven::fabrication

@@ -2,13 +2,12 @@
 // them, and the small value types their geometry is built from.
 #pragma once
 
+#include "figures/geometry.h"
+
 namespace kalven::fabrication {
 
-// A point on a flat sheet, mm.
-struct Point2 {
-  double x;
-  double y;
-};
+// A point on a flat sheet, mm: figures' point type.
+using Point2 = figures::Point;
 
 // A point in the horn's frame, mm: x along the guide's broad side, y along its
 // narrow side, z along the axis from the throat plane towards the aperture.
@@ -31,8 +30,8 @@ struct HornDimensions {
 };
 
 // Throws std::invalid_argument unless every size is finite, the guide is
-// positive, the aperture is at least as large as the guide in both planes and
-// the axial length is positive.
+// positive, the aperture is at least as large as the guide in both planes,
+// the axial length is positive and the throat section is not negative.
 void check_dimensions(const HornDimensions& horn);
 
 }  // namespace kalven::fabrication

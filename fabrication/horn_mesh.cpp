@@ -1,10 +1,12 @@
 #include "fabrication/horn_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <stdexcept>
 #include <tuple>
+
+#include "fabrication/horn_solid.h"
 
 namespace kalven::fabrication {
 namespace {
@@ -122,85 +124,82 @@ class MeshBuilder {
 // One face of the flange plate, at height z: the plate outline less the
 // horn's outer throat outline (front face) or the guide opening (back face),
 // with the bolt holes. The face is cut along the lines of the outer throat
-// outline into four side cells, four corner cells that each carry a hole and,
-// on the back face, the ring between that outline and the guide opening.
-void plate_face(MeshBuilder& mesh, const FlangePlate& flange, Point2 foot_half, Point2 guide_half, double z,
-                bool front) {
-  const Point2 plate_half{0.5 * flange.width_mm, 0.5 * flange.height_mm};
-  const auto cell = [&](double x0, double x1, double y0, double y1) {
-    return Loop{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
-  };
-  // Side cells: above, below, right and left of the outline.
-  for (const Loop& side : {cell(-foot_half.x, foot_half.x, foot_half.y, plate_half.y),
-                           cell(-foot_half.x, foot_half.x, -plate_half.y, -foot_half.y),
-                           cell(foot_half.x, plate_half.x, -foot_half.y, foot_half.y),
-                           cell(-plate_half.x, -foot_half.x, -foot_half.y, foot_half.y)}) {
-    if (front) {
-      mesh.quad(side[0], side[1], side[2], side[3]);
-    } else {
-      mesh.quad(side[0], side[3], side[2], side[1]);
+// outline into four side cells and four corner cells, each carrying the hole
+// whose centre lies in it (check_flange keeps every hole wholly inside one
+// cell), and, on the back face, the ring between that outline and the guide
+// opening.
+void plate_face(MeshBuilder& mesh, const HornSolid& solid, double z, bool front) {
+  const FlangePlate& flange = *solid.flange;
+  const HalfSize plate{0.5 * flange.width_mm, 0.5 * flange.height_mm};
+  const HalfSize foot = solid.foot;
+  const std::vector<Point2> holes = bolt_hole_centres(flange);
+  // Cell edges across x and y: plate edge, outline, outline, plate edge.
+  const double xs[] = {-plate.x, -foot.x, foot.x, plate.x};
+  const double ys[] = {-plate.y, -foot.y, foot.y, plate.y};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (i == 1 && j == 1) continue;  // inside the outline
+      const Loop cell{{xs[i], ys[j], z}, {xs[i + 1], ys[j], z}, {xs[i + 1], ys[j + 1], z}, {xs[i], ys[j + 1], z}};
+      const auto hole = std::find_if(holes.begin(), holes.end(), [&](Point2 c) {
+        return c.x > xs[i] && c.x < xs[i + 1] && c.y > ys[j] && c.y < ys[j + 1];
+      });
+      if (hole == holes.end()) {
+        if (front) {
+          mesh.quad(cell[0], cell[1], cell[2], cell[3]);
+        } else {
+          mesh.quad(cell[0], cell[3], cell[2], cell[1]);
+        }
+        continue;
+      }
+      const Point3 centre{hole->x, hole->y, z};
+      mesh.holed_cell(cell, hole_polygon(centre.x, centre.y, 0.5 * flange.hole_diameter_mm, z), centre, front);
     }
   }
-  for (const double sx : {-1.0, 1.0}) {
-    for (const double sy : {-1.0, 1.0}) {
-      const Loop corner = cell(std::min(sx * foot_half.x, sx * plate_half.x), std::max(sx * foot_half.x, sx * plate_half.x),
-                               std::min(sy * foot_half.y, sy * plate_half.y), std::max(sy * foot_half.y, sy * plate_half.y));
-      const Point3 centre{sx * 0.5 * flange.hole_pitch_x_mm, sy * 0.5 * flange.hole_pitch_y_mm, z};
-      mesh.holed_cell(corner, hole_polygon(centre.x, centre.y, 0.5 * flange.hole_diameter_mm, z), centre, front);
-    }
-  }
-  if (!front) mesh.rectangular_ring(rectangle(foot_half.x, foot_half.y, z), rectangle(guide_half.x, guide_half.y, z), false);
+  if (!front) mesh.rectangular_ring(rectangle(foot.x, foot.y, z), rectangle(solid.guide.x, solid.guide.y, z), false);
 }
 
 }  // namespace
 
 Mesh horn_body_mesh(const HornDimensions& horn, double wall_mm, const std::optional<FlangePlate>& flange) {
-  check_dimensions(horn);
-  if (!std::isfinite(wall_mm) || wall_mm <= 0.0) throw std::invalid_argument("the wall thickness must be positive");
-  if (flange) check_flange(*flange, horn, wall_mm);
-
-  const double throat_z = flange ? flange->thickness_mm : 0.0;
-  const double aperture_z = throat_z + horn.axial_length_mm;
-  const Point2 guide_half{0.5 * horn.guide_width_mm, 0.5 * horn.guide_height_mm};
-  const Point2 foot_half{guide_half.x + wall_mm, guide_half.y + wall_mm};
-  const Point2 mouth_half{0.5 * horn.aperture_width_mm, 0.5 * horn.aperture_height_mm};
-
-  const Loop inner_throat = rectangle(guide_half.x, guide_half.y, throat_z);
-  const Loop inner_mouth = rectangle(mouth_half.x, mouth_half.y, aperture_z);
-  const Loop outer_throat = rectangle(foot_half.x, foot_half.y, throat_z);
-  const Loop outer_mouth = rectangle(mouth_half.x + wall_mm, mouth_half.y + wall_mm, aperture_z);
+  const HornSolid solid = horn_solid(horn, wall_mm, flange);
+  const HalfSize guide = solid.guide;
+  const HalfSize foot = solid.foot;
+  const Loop inner_throat = rectangle(guide.x, guide.y, solid.throat_z);
+  const Loop inner_mouth = rectangle(solid.mouth.x, solid.mouth.y, solid.aperture_z);
+  const Loop outer_throat = rectangle(foot.x, foot.y, solid.throat_z);
+  const Loop outer_mouth = rectangle(solid.outer_mouth.x, solid.outer_mouth.y, solid.aperture_z);
 
   MeshBuilder mesh;
   mesh.band(outer_throat, outer_mouth, true);
   mesh.band(inner_throat, inner_mouth, false);
   mesh.rectangular_ring(outer_mouth, inner_mouth, true);
+  // The straight section, from the flange's front face (or the body's foot) to the throat.
+  const bool section = solid.throat_z > solid.section_z;
+  if (section) mesh.band(rectangle(foot.x, foot.y, solid.section_z), outer_throat, true);
   if (!flange) {
-    mesh.rectangular_ring(outer_throat, inner_throat, false);
+    if (section) mesh.band(rectangle(guide.x, guide.y, solid.section_z), inner_throat, false);
+    mesh.rectangular_ring(rectangle(foot.x, foot.y, solid.section_z), rectangle(guide.x, guide.y, solid.section_z), false);
     return mesh.take();
   }
 
-  // The plate: its rim, the guide's bore through it, its two faces and the bolt holes.
+  // The plate: its rim, the guide's bore through it and the section, its two faces and the bolt holes.
   const double back_z = 0.0;
-  const Point2 plate_half{0.5 * flange->width_mm, 0.5 * flange->height_mm};
-  // The rim's edges carry the corners of the face cells: x = +-foot_half.x on
-  // the long sides, y = +-foot_half.y on the short ones.
+  const HalfSize plate{0.5 * flange->width_mm, 0.5 * flange->height_mm};
+  // The rim's edges carry the corners of the face cells: x = +-foot.x on
+  // the long sides, y = +-foot.y on the short ones.
   const auto rim_loop = [&](double z) {
-    return Loop{{-plate_half.x, -plate_half.y, z}, {-foot_half.x, -plate_half.y, z}, {foot_half.x, -plate_half.y, z},
-                {plate_half.x, -plate_half.y, z},  {plate_half.x, -foot_half.y, z},  {plate_half.x, foot_half.y, z},
-                {plate_half.x, plate_half.y, z},   {foot_half.x, plate_half.y, z},   {-foot_half.x, plate_half.y, z},
-                {-plate_half.x, plate_half.y, z},  {-plate_half.x, foot_half.y, z},  {-plate_half.x, -foot_half.y, z}};
+    return Loop{{-plate.x, -plate.y, z}, {-foot.x, -plate.y, z}, {foot.x, -plate.y, z},
+                {plate.x, -plate.y, z},  {plate.x, -foot.y, z},  {plate.x, foot.y, z},
+                {plate.x, plate.y, z},   {foot.x, plate.y, z},   {-foot.x, plate.y, z},
+                {-plate.x, plate.y, z},  {-plate.x, foot.y, z},  {-plate.x, -foot.y, z}};
   };
-  mesh.band(rim_loop(back_z), rim_loop(throat_z), true);
-  mesh.band(rectangle(guide_half.x, guide_half.y, back_z), inner_throat, false);
-  plate_face(mesh, *flange, foot_half, guide_half, throat_z, true);
-  plate_face(mesh, *flange, foot_half, guide_half, back_z, false);
-  for (const double sx : {-1.0, 1.0}) {
-    for (const double sy : {-1.0, 1.0}) {
-      const double x = sx * 0.5 * flange->hole_pitch_x_mm;
-      const double y = sy * 0.5 * flange->hole_pitch_y_mm;
-      const double radius = 0.5 * flange->hole_diameter_mm;
-      mesh.band(hole_polygon(x, y, radius, back_z), hole_polygon(x, y, radius, throat_z), false);
-    }
+  mesh.band(rim_loop(back_z), rim_loop(solid.section_z), true);
+  mesh.band(rectangle(guide.x, guide.y, back_z), inner_throat, false);
+  plate_face(mesh, solid, solid.section_z, true);
+  plate_face(mesh, solid, back_z, false);
+  const double radius = 0.5 * flange->hole_diameter_mm;
+  for (const Point2 hole : bolt_hole_centres(*flange)) {
+    mesh.band(hole_polygon(hole.x, hole.y, radius, back_z), hole_polygon(hole.x, hole.y, radius, solid.section_z), false);
   }
   return mesh.take();
 }

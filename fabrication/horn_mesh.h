@@ -21,12 +21,13 @@ struct Mesh {
 
 // The printed horn: walls `wall_mm` thick measured across the axis around the
 // inside faces (outer mouth (A + 2 w) by (B + 2 w), outer throat (a + 2 w) by
-// (b + 2 w)), and with a flange a plate at the throat that carries the guide
-// opening a x b and the bolt holes (polygons of kBoltHoleSegments sides, as
-// OpenSCAD's $fn draws them). The flange's back face lies on z = 0 and the
-// aperture on z = thickness + L; without a flange the throat lies on z = 0.
-// Throws std::invalid_argument for a horn check_dimensions refuses, a wall
-// that is not positive, or a flange check_flange refuses.
+// (b + 2 w)), a straight section of the guide's inside size the horn's
+// throat_section_mm long below the throat, and with a flange a plate at its
+// foot that carries the guide opening a x b and the bolt holes (polygons of
+// kBoltHoleSegments sides, as OpenSCAD's $fn draws them). The sizes along
+// the axis are horn_solid's: the flange's back face on z = 0, the aperture on
+// z = thickness + section + L; without a flange the section's foot on z = 0.
+// Throws what horn_solid throws.
 Mesh horn_body_mesh(const HornDimensions& horn, double wall_mm, const std::optional<FlangePlate>& flange);
 
 }  // namespace kalven::fabrication

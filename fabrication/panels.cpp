@@ -111,10 +111,24 @@ std::vector<FlatPanel> flat_panels(const HornDimensions& horn, const PanelOption
     const Point2 aperture_right{0.5 * face.aperture_edge_mm + grow, face.height_mm};
     const Point2 aperture_left{-0.5 * face.aperture_edge_mm - grow, face.height_mm};
 
-    FlatPanel panel{wall, face, lap, {}, {}};
+    const double section = horn.throat_section_mm;
+    FlatPanel panel{wall, face, lap, section, {}, {}};
     const bool slanted_tabs = options.tabs && laps;
     panel.outline.push_back(throat_left);
-    if (options.tabs) add_tab(throat_left, throat_right, panel.outline, panel.fold_lines);
+    if (section > 0.0) {
+      // Down the section's side, along its foot, and back up to the throat edge.
+      const double half = 0.5 * face.throat_edge_mm + (laps ? options.sheet_thickness_mm : 0.0);
+      const Point2 foot_left{-half, -section};
+      const Point2 foot_right{half, -section};
+      if (half != -throat_left.x) panel.outline.push_back({-half, 0.0});
+      panel.outline.push_back(foot_left);
+      if (options.tabs) add_tab(foot_left, foot_right, panel.outline, panel.fold_lines);
+      panel.outline.push_back(foot_right);
+      if (half != throat_right.x) panel.outline.push_back({half, 0.0});
+      panel.fold_lines.push_back({{-0.5 * face.throat_edge_mm, 0.0}, {0.5 * face.throat_edge_mm, 0.0}});
+    } else if (options.tabs) {
+      add_tab(throat_left, throat_right, panel.outline, panel.fold_lines);
+    }
     panel.outline.push_back(throat_right);
     if (slanted_tabs) add_tab(throat_right, aperture_right, panel.outline, panel.fold_lines);
     panel.outline.push_back(aperture_right);

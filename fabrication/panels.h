@@ -40,7 +40,8 @@ WallFace wall_face(const HornDimensions& horn, Wall wall);
 Wall neighbour(Wall wall, bool positive_side);
 
 // Places a point given in a wall's panel coordinates on the plane of that
-// wall's inside face, in the horn's frame (throat plane z = 0, axis on x = y = 0).
+// wall's flared inside face, in the horn's frame (throat plane z = 0, axis
+// on x = y = 0); for the flare only (y >= 0), not a throat section's wall.
 Point3 fold_into_3d(const HornDimensions& horn, Wall wall, Point2 panel_point);
 
 // Width by which top and bottom grow beyond each slanted edge so as to lap
@@ -68,13 +69,19 @@ struct FlatPanel {
   Wall wall;
   WallFace face;                    // inside face: the sizes a builder measures
   double lap_width_mm;              // growth beyond each slanted edge; 0 for walls cut at inside size
+  double throat_section_mm;         // the straight section's wall below the throat edge (y < 0)
   std::vector<Point2> outline;      // cut outline, counter-clockwise, closing back on its first point
-  std::vector<Segment> fold_lines;  // where tabs fold
+  std::vector<Segment> fold_lines;  // where tabs fold, and where the straight section bends to the flare
 };
 
 // The four panels in the order of kWalls. The inside sizes are kept: left and
 // right are cut at their inside faces; top and bottom grow by lap_width_mm on
-// each slanted edge to lap over them. With tabs, every throat edge carries a
+// each slanted edge to lap over them. A horn with a straight throat section
+// extends every panel below its throat edge by the section's length, as wide
+// as the throat edge (top and bottom wider by the sheet thickness each side,
+// to lap over left and right, which meet them square there), with a fold line
+// along the throat edge where the wall bends from the section to the flare.
+// With tabs, every foot edge (the section's, or the throat edge) carries a
 // tab that folds outward onto the flange (or the guide's flange), and the
 // slanted edges of top and bottom carry tabs that fold down onto the outer
 // faces of left and right. Throws std::invalid_argument for a horn that

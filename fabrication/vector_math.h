@@ -1,4 +1,4 @@
-// Vector arithmetic on the fabrication points, mm.
+// Vector arithmetic on the fabrication points, mm: figures' for sheet points, here for points in space.
 #pragma once
 
 #include <cmath>
@@ -7,15 +7,11 @@
 
 namespace kalven::fabrication {
 
-inline Point2 operator+(Point2 p, Point2 q) { return {p.x + q.x, p.y + q.y}; }
-inline Point2 operator-(Point2 p, Point2 q) { return {p.x - q.x, p.y - q.y}; }
-inline Point2 operator*(double s, Point2 p) { return {s * p.x, s * p.y}; }
-inline double dot(Point2 p, Point2 q) { return p.x * q.x + p.y * q.y; }
-inline double length(Point2 p) { return std::hypot(p.x, p.y); }
-inline Point2 unit(Point2 p) { return (1.0 / length(p)) * p; }
-// The vector turned a quarter turn clockwise: the outward normal of a
-// counter-clockwise outline's edge.
-inline Point2 turned_clockwise(Point2 p) { return {p.y, -p.x}; }
+// Sheet points (Point2) take figures' point arithmetic.
+using figures::dot;
+using figures::length;
+using figures::turned_clockwise;
+using figures::unit;
 
 inline Point3 operator+(Point3 p, Point3 q) { return {p.x + q.x, p.y + q.y, p.z + q.z}; }
 inline Point3 operator-(Point3 p, Point3 q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }

@@ -62,9 +62,22 @@ TickScale fit_ticks(cairo_t* cr, Range data, AxisKind kind, AxisDirection direct
   return scale_for(data, kind, 2);
 }
 
-double y_axis_room(cairo_t* cr, const TickScale& y_ticks, bool has_title) {
+std::vector<std::string> axis_title_lines(cairo_t* cr, std::string_view title, double length_pt) {
+  if (title.empty()) return {};
+  if (text_size(cr, FontRole::axis_title, title).width <= length_pt) return {std::string(title)};
+  std::size_t best = std::string_view::npos;
+  for (std::size_t at = title.find(' '); at != std::string_view::npos; at = title.find(' ', at + 1)) {
+    const auto off_middle = [&](std::size_t i) { return std::abs(static_cast<double>(i) - title.size() / 2.0); };
+    if (best == std::string_view::npos || off_middle(at) < off_middle(best)) best = at;
+  }
+  if (best == std::string_view::npos) return {std::string(title)};
+  return {std::string(title.substr(0, best)), std::string(title.substr(best + 1))};
+}
+
+double y_axis_room(cairo_t* cr, const TickScale& y_ticks, std::string_view title, double plot_height_pt) {
   const double labels = kTickLengthPt + kTextGapPt + widest_tick_label(cr, y_ticks);
-  return has_title ? labels + kTextGapPt + text_size(cr, FontRole::axis_title, "Ag").height : labels;
+  const auto lines = static_cast<double>(axis_title_lines(cr, title, plot_height_pt).size());
+  return lines > 0.0 ? labels + kTextGapPt + lines * text_size(cr, FontRole::axis_title, "Ag").height : labels;
 }
 
 double x_axis_room(cairo_t* cr, bool has_tick_labels, bool has_title) {
@@ -117,10 +130,11 @@ void draw_axes(cairo_t* cr, const AxesTransform& transform, const TickScale& x_t
     const double below = area.bottom() + x_axis_room(cr, x_tick_labels, true);
     draw_text(cr, FontRole::axis_title, titles.x, {area.centre().x, below}, Anchor::bottom);
   }
-  if (!titles.y.empty()) {
-    const double left = area.x - y_axis_room(cr, y_ticks, true);
+  double left = area.x - y_axis_room(cr, y_ticks, titles.y, area.height);
+  for (const std::string& line : axis_title_lines(cr, titles.y, area.height)) {
     // Turned a quarter anticlockwise, to read upwards; its baseline side faces the plot.
-    draw_text(cr, FontRole::axis_title, titles.y, {left, area.centre().y}, Anchor::top, -90.0);
+    draw_text(cr, FontRole::axis_title, line, {left, area.centre().y}, Anchor::top, -90.0);
+    left += text_size(cr, FontRole::axis_title, line).height;
   }
   cairo_restore(cr);
 }

@@ -30,8 +30,14 @@ struct AxisTitles {
   std::string y;
 };
 
-// Room, pt, left of the plot area for the y tick labels and title.
-double y_axis_room(cairo_t* cr, const TickScale& y_ticks, bool has_title);
+// An axis title as the lines it is written in along an axis `length_pt`
+// long: one line where it fits, else two, broken at the space nearest its
+// middle; none for an empty title.
+std::vector<std::string> axis_title_lines(cairo_t* cr, std::string_view title, double length_pt);
+
+// Room, pt, left of a plot area `plot_height_pt` high for the y tick labels
+// and the title's lines.
+double y_axis_room(cairo_t* cr, const TickScale& y_ticks, std::string_view title, double plot_height_pt);
 // Room, pt, below the plot area for the x tick labels and title.
 double x_axis_room(cairo_t* cr, bool has_tick_labels, bool has_title);
 
@@ -39,7 +45,8 @@ double x_axis_room(cairo_t* cr, bool has_tick_labels, bool has_title);
 void draw_grid(cairo_t* cr, const AxesTransform& transform, const TickScale& x_ticks, const TickScale& y_ticks);
 
 // Frame, outward ticks on the left and bottom, their labels (x labels only
-// when x_tick_labels) and the axis titles, all outside the plot area.
+// when x_tick_labels) and the axis titles, all outside the plot area; the y
+// title in two lines where one would run past the plot area's height.
 void draw_axes(cairo_t* cr, const AxesTransform& transform, const TickScale& x_ticks, const TickScale& y_ticks,
                const AxisTitles& titles, bool x_tick_labels);
 

@@ -2,12 +2,15 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 
 namespace kalven::figures {
@@ -36,10 +39,13 @@ struct Canvas::FileSink {
   }
 
   static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
-    auto* sink = static_cast<FileSink*>(closure);
-    if (sink->write_error != 0) return CAIRO_STATUS_WRITE_ERROR;
-    if (std::fwrite(data, 1, length, sink->file) != length) {
-      sink->write_error = errno != 0 ? errno : EIO;
+    return static_cast<FileSink*>(closure)->write(data, length);
+  }
+
+  cairo_status_t write(const unsigned char* data, std::size_t length) {
+    if (write_error != 0) return CAIRO_STATUS_WRITE_ERROR;
+    if (std::fwrite(data, 1, length, file) != length) {
+      write_error = errno != 0 ? errno : EIO;
       return CAIRO_STATUS_WRITE_ERROR;
     }
     return CAIRO_STATUS_SUCCESS;
@@ -61,6 +67,60 @@ namespace {
   throw std::runtime_error("cannot write figure '" + path + "': " + std::string(cause));
 }
 
+// zlib's fastest level: a figure's flat colours compress nearly as well as
+// at the default level, in a fraction of the time (the default level made
+// PNG encoding half of a figure's whole run).
+constexpr int kPngCompressionLevel = 1;
+
+// Where libpng's output goes: a cairo-style write function and its closure.
+struct PngOutput {
+  cairo_write_func_t write;
+  void* closure;
+};
+
+void png_write_to_sink(png_structp png, png_bytep data, png_size_t length) {
+  const auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+  if (output->write(output->closure, data, static_cast<unsigned int>(length)) != CAIRO_STATUS_SUCCESS)
+    png_error(png, "write failed");
+}
+
+void png_flush_nothing(png_structp) {}
+
+// Writes an opaque RGB24 image as an 8-bit RGB PNG; false when a write fails.
+bool write_rgb_png(cairo_surface_t* image, PngOutput output) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* pixels = cairo_image_surface_get_data(image);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &output, &png_write_to_sink, &png_flush_nothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, kPngCompressionLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    // cairo keeps a pixel as one native-endian 32-bit word, 0x00RRGGBB.
+    const auto* words = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<png_byte>(words[x] >> 16);
+      row[3 * x + 1] = static_cast<png_byte>(words[x] >> 8);
+      row[3 * x + 2] = static_cast<png_byte>(words[x]);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 }  // namespace
 
 Canvas::Canvas(const std::string& path, FileFormat format, double width_pt, double height_pt)
@@ -79,7 +139,7 @@ Canvas::Canvas(const std::string& path, FileFormat format, double width_pt, doub
       break;
     case FileFormat::png:
       // An image in memory, written out as PNG by finish().
-      surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+      surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
                                                 static_cast<int>(std::ceil(width_pt * kPngPixelsPerPoint)),
                                                 static_cast<int>(std::ceil(height_pt * kPngPixelsPerPoint))));
       break;
@@ -114,8 +174,7 @@ void Canvas::finish() {
   context_.reset();
   if (format_ == FileFormat::png) {
     cairo_surface_flush(surface_.get());
-    const auto status = cairo_surface_write_to_png_stream(surface_.get(), &FileSink::write, sink_.get());
-    if (status != CAIRO_STATUS_SUCCESS && sink_->write_error == 0) fail(path_, cairo_status_to_string(status));
+    if (!write_rgb_png(surface_.get(), {&FileSink::write, sink_.get()}) && sink_->write_error == 0) fail(path_, "PNG encoding failed");
   } else {
     cairo_surface_finish(surface_.get());
     const auto status = cairo_surface_status(surface_.get());

@@ -1,7 +1,6 @@
 #include "figures/dimension.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "figures/style.h"
 
@@ -12,7 +11,7 @@ namespace {
 // Drafting proportions, pt, after ISO 129-1 ("Presentation of dimensions and
 // tolerances"): a small gap between the object and its extension line, which
 // runs a little past the dimension line; closed, filled arrowheads with an
-// opening of 30 deg (half-width = length x tan 15 deg).
+// opening of 30 deg (half-width = length x tan 15 deg), drawn as closed outlines.
 constexpr double kExtensionGapPt = 2.0;
 constexpr double kExtensionOvershootPt = 3.0;
 constexpr double kArrowLengthPt = 7.0;
@@ -20,14 +19,6 @@ constexpr double kArrowHalfWidthPt = 1.9;
 constexpr double kTextLiftPt = 2.5;  // between the dimension line and its text
 constexpr double kOutsideTailPt = 2.0 * kArrowLengthPt;  // line beyond each tip when the arrows point in
 
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
-double length(Point a) { return std::hypot(a.x, a.y); }
-Point unit(Point a) {
-  const double l = length(a);
-  return l > 0.0 ? (1.0 / l) * a : Point{0.0, 0.0};
-}
 
 Rect bounds_of(std::initializer_list<Point> points) {
   const Point first = *points.begin();
@@ -39,7 +30,7 @@ Rect bounds_of(std::initializer_list<Point> points) {
 // The page box of a text box turned by angle_deg about its anchor point.
 Rect turned_text_box(cairo_t* cr, const std::string& text, Point at, Anchor anchor, double angle_deg) {
   const Rect flat = text_box(cr, FontRole::note, text, {0.0, 0.0}, anchor);
-  const double rad = angle_deg * std::numbers::pi / 180.0;
+  const double rad = radians(angle_deg);
   const auto turn = [&](double x, double y) {
     return Point{at.x + x * std::cos(rad) - y * std::sin(rad), at.y + x * std::sin(rad) + y * std::cos(rad)};
   };
@@ -47,21 +38,21 @@ Rect turned_text_box(cairo_t* cr, const std::string& text, Point at, Anchor anch
                     turn(flat.right(), flat.bottom())});
 }
 
-void stroke(cairo_t* cr, Point a, Point b) {
-  cairo_move_to(cr, a.x, a.y);
-  cairo_line_to(cr, b.x, b.y);
-  cairo_stroke(cr);
+// A page point (pt, y down) as a point of the vector drawing model (paper
+// mm, y up), which the model's cairo back end maps back at kPointsPerMm.
+Point paper(Point page) { return {page.x / kPointsPerMm, -page.y / kPointsPerMm}; }
+
+Polyline label_line(std::initializer_list<Point> page_points, bool closed = false) {
+  Polyline line{{}, closed, Layer::label};
+  for (const Point p : page_points) line.points.push_back(paper(p));
+  return line;
 }
 
-// A filled arrowhead with its tip at `tip`, pointing along `pointing`.
-void arrowhead(cairo_t* cr, Point tip, Point pointing) {
+// An arrowhead with its tip at `tip`, pointing along `pointing` (page).
+Polyline arrowhead(Point tip, Point pointing) {
   const Point back = tip - kArrowLengthPt * pointing;
   const Point side{-pointing.y * kArrowHalfWidthPt, pointing.x * kArrowHalfWidthPt};
-  cairo_move_to(cr, tip.x, tip.y);
-  cairo_line_to(cr, back.x + side.x, back.y + side.y);
-  cairo_line_to(cr, back.x - side.x, back.y - side.y);
-  cairo_close_path(cr);
-  cairo_fill(cr);
+  return label_line({tip, back + side, back - side}, true);
 }
 
 // Unit vector of the measured direction, model units.
@@ -106,10 +97,10 @@ DimensionLayout layout_dimension(cairo_t* cr, const AxesTransform& model_to_page
   layout.arrows_outside = length(layout.line_to - layout.line_from) < 2.0 * kArrowLengthPt + 2.0;
 
   // Text along the line, turned to read left to right (or upwards).
-  double angle = std::atan2(along.y, along.x) * 180.0 / std::numbers::pi;
+  double angle = degrees(std::atan2(along.y, along.x));
   if (angle >= 90.0) angle -= 180.0;
   if (angle < -90.0) angle += 180.0;
-  const double rad = angle * std::numbers::pi / 180.0;
+  const double rad = radians(angle);
   const Point text_up{std::sin(rad), -std::cos(rad)};
   const bool text_above = text_up.x * away.x + text_up.y * away.y >= 0.0;
   const Point middle = 0.5 * (layout.line_from + layout.line_to);
@@ -118,31 +109,40 @@ DimensionLayout layout_dimension(cairo_t* cr, const AxesTransform& model_to_page
   layout.text_angle_deg = angle;
 
   const Point arrow_reach = (layout.arrows_outside ? kOutsideTailPt : 0.0) * along;
+  layout.text_box = turned_text_box(cr, dimension.text, layout.text_at, layout.text_anchor, angle);
   layout.extent = bounds_of({layout.from_extension[0], layout.from_extension[1], layout.to_extension[0],
                              layout.to_extension[1], layout.line_from - arrow_reach, layout.line_to + arrow_reach})
-                      .united(turned_text_box(cr, dimension.text, layout.text_at, layout.text_anchor, angle));
+                      .united(layout.text_box);
   return layout;
 }
 
-void draw_dimension(cairo_t* cr, const DimensionLayout& layout, const std::string& text) {
-  cairo_save(cr);
-  set_colour(cr, kInk);
-  cairo_set_line_width(cr, kThinLineWidthPt);
-  stroke(cr, layout.from_extension[0], layout.from_extension[1]);
-  stroke(cr, layout.to_extension[0], layout.to_extension[1]);
+Drawing dimension_drawing(cairo_t* cr, const DimensionLayout& layout, const std::string& text) {
+  Drawing drawing;
+  drawing.lines.push_back(label_line({layout.from_extension[0], layout.from_extension[1]}));
+  drawing.lines.push_back(label_line({layout.to_extension[0], layout.to_extension[1]}));
   const Point along = unit(layout.line_to - layout.line_from);
   if (layout.arrows_outside) {
     // Tails outside the extension lines, arrows pointing in.
-    stroke(cr, layout.line_from - kOutsideTailPt * along, layout.line_to + kOutsideTailPt * along);
-    arrowhead(cr, layout.line_from, along);
-    arrowhead(cr, layout.line_to, -1.0 * along);
+    drawing.lines.push_back(
+        label_line({layout.line_from - kOutsideTailPt * along, layout.line_to + kOutsideTailPt * along}));
+    drawing.lines.push_back(arrowhead(layout.line_from, along));
+    drawing.lines.push_back(arrowhead(layout.line_to, -1.0 * along));
   } else {
-    stroke(cr, layout.line_from, layout.line_to);
-    arrowhead(cr, layout.line_from, -1.0 * along);
-    arrowhead(cr, layout.line_to, along);
+    drawing.lines.push_back(label_line({layout.line_from, layout.line_to}));
+    drawing.lines.push_back(arrowhead(layout.line_from, -1.0 * along));
+    drawing.lines.push_back(arrowhead(layout.line_to, along));
   }
-  cairo_restore(cr);
-  draw_text(cr, FontRole::note, text, layout.text_at, layout.text_anchor, layout.text_angle_deg);
+  // The text's baseline, from the edge of its box at the anchor: a descent
+  // up from the bottom, an ascent down from the top, across the turned line.
+  use_font(cr, FontRole::note);
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  const double down = layout.text_anchor == Anchor::bottom ? -font.descent : font.ascent;
+  const double rad = radians(layout.text_angle_deg);
+  const Point baseline = layout.text_at + Point{-down * std::sin(rad), down * std::cos(rad)};
+  const double cap_height_mm = font_spec(FontRole::note).size_pt * kCapHeightPerEm / kPointsPerMm;
+  drawing.texts.push_back({paper(baseline), cap_height_mm, -layout.text_angle_deg, TextAlign::centre, text});
+  return drawing;
 }
 
 }  // namespace kalven::figures

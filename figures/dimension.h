@@ -11,6 +11,7 @@
 #include "figures/geometry.h"
 #include "figures/text.h"
 #include "figures/transform.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::figures {
 
@@ -39,12 +40,16 @@ struct DimensionLayout {
   Point text_at;
   Anchor text_anchor;
   double text_angle_deg; // along the line, never upside down
+  Rect text_box;         // the text's box, turned with it
   Rect extent;           // everything above, text included
 };
 
 // Lays a dimension out through a model-to-page transform (equal scales on both axes).
 DimensionLayout layout_dimension(cairo_t* cr, const AxesTransform& model_to_page, const Dimension& dimension);
 
-void draw_dimension(cairo_t* cr, const DimensionLayout& layout, const std::string& text);
+// The dimension as a part of the vector drawing model in paper mm, y up: a
+// page point (x, y) pt lies at (x, -y) / kPointsPerMm, so that the model's
+// cairo back end at kPointsPerMm with no offset draws it where laid out.
+Drawing dimension_drawing(cairo_t* cr, const DimensionLayout& layout, const std::string& text);
 
 }  // namespace kalven::figures

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "figures/page.h"
+#include "figures/placement.h"
 #include "figures/style.h"
 #include "figures/text.h"
 #include "figures/ticks.h"
@@ -34,11 +35,9 @@ constexpr std::array<DrawingScale, 15> kStandardScales = {{{50, 1},
                                                            {1, 500},
                                                            {1, 1000}}};
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kViewGapPt = 28.0;        // between neighbouring views
 constexpr double kBandGapPt = 12.0;        // between the views and the title block
-constexpr double kScaleBarTargetPt = 80.0; // about this long on the page
-constexpr double kScaleBarHeightPt = 4.0;
+constexpr double kScaleBarTargetMm = 40.0; // about this long on the page
 
 struct ModelBox {
   Range x;
@@ -73,6 +72,37 @@ AxesTransform view_transform(const ModelBox& box, double pt_per_unit, Point top_
   return {{top_left.x, top_left.y, box.x.span() * pt_per_unit, box.y.span() * pt_per_unit}, box.x, box.y};
 }
 
+constexpr int kMostDimensionPushes = 12;
+
+// Each dimension of a view laid out in turn and moved further out from the
+// object, a text line's height at a time, while its text would touch an
+// outline, an earlier dimension's line or an earlier dimension's text.
+std::vector<DimensionLayout> dimension_layouts(cairo_t* cr, const AxesTransform& transform, const DrawingView& view) {
+  Obstacles obstacles;
+  for (const auto& outline : view.outlines) {
+    std::vector<Point> points;
+    for (const Point p : outline.points) points.push_back(transform.to_device(p));
+    if (outline.closed && !points.empty()) points.push_back(points.front());
+    obstacles.add_polyline(points);
+  }
+  const double pt_per_unit = transform.plot_area.width / transform.x.span();
+  const double step = (text_size(cr, FontRole::note, "0").height + kTextGapPt) / pt_per_unit;
+  std::vector<DimensionLayout> layouts;
+  for (Dimension dimension : view.dimensions) {
+    DimensionLayout layout = layout_dimension(cr, transform, dimension);
+    const auto touches = [&] { return obstacles.hits(std::span<const Rect>(&layout.text_box, 1)) > 0; };
+    for (int push = 0; push < kMostDimensionPushes && touches(); ++push) {
+      dimension.offset += dimension.offset < 0.0 ? -step : step;
+      layout = layout_dimension(cr, transform, dimension);
+    }
+    obstacles.add_box(layout.text_box.grown(kTextGapPt / 2.0));
+    const Point line[] = {layout.line_from, layout.line_to};
+    obstacles.add_polyline(line);
+    layouts.push_back(layout);
+  }
+  return layouts;
+}
+
 // What a view takes on the page around its model box, pt, at one scale.
 struct ViewRoom {
   double left;   // from the box's left edge to the leftmost ink
@@ -84,7 +114,7 @@ struct ViewRoom {
 ViewRoom room_of(cairo_t* cr, const DrawingView& view, const ModelBox& box, double pt_per_unit) {
   const AxesTransform transform = view_transform(box, pt_per_unit, {0.0, 0.0});
   Rect ink = transform.plot_area;
-  for (const auto& dimension : view.dimensions) ink = ink.united(layout_dimension(cr, transform, dimension).extent);
+  for (const auto& layout : dimension_layouts(cr, transform, view)) ink = ink.united(layout.extent);
   const Size title = text_size(cr, FontRole::heading, view.title);
   const double centre_y = transform.plot_area.centre().y;
   const double width = std::max(ink.width, title.width);
@@ -121,37 +151,17 @@ std::vector<TitleRow> rows_with_scale(const DrawingFigure& figure, DrawingScale 
   return rows;
 }
 
-// A bar a round number of model units long, half black and half white, with
-// its length written at the right end.
-double scale_bar_height(cairo_t* cr) {
-  return kScaleBarHeightPt + kTextGapPt + text_size(cr, FontRole::note, "0").height;
+// A bar a round number of model units long, ticked in tenths, its values
+// written at its ends and middle.
+Drawing figure_scale_bar(const DrawingFigure& figure, double pt_per_unit) {
+  const double paper_mm_per_unit = pt_per_unit / kPointsPerMm;
+  const double length = nice_number(kScaleBarTargetMm / paper_mm_per_unit, NiceRounding::nearest);
+  return scale_bar({length, length / 10.0, 5, figure.unit_name.c_str()}, paper_mm_per_unit);
 }
 
-void draw_scale_bar(cairo_t* cr, Point bottom_left, double pt_per_unit, const std::string& unit_name) {
-  const double length_units = nice_number(kScaleBarTargetPt / pt_per_unit, NiceRounding::nearest);
-  const double length_pt = length_units * pt_per_unit;
-  const double top = bottom_left.y - scale_bar_height(cr);
-  cairo_save(cr);
-  set_colour(cr, kInk);
-  cairo_rectangle(cr, bottom_left.x, top, length_pt / 2.0, kScaleBarHeightPt);
-  cairo_fill(cr);
-  cairo_set_line_width(cr, kThinLineWidthPt);
-  cairo_rectangle(cr, bottom_left.x, top, length_pt, kScaleBarHeightPt);
-  cairo_stroke(cr);
-  cairo_restore(cr);
-  const double label_top = top + kScaleBarHeightPt + kTextGapPt;
-  draw_text(cr, FontRole::note, "0", {bottom_left.x, label_top}, Anchor::top);
-  draw_text(cr, FontRole::note, tick_label(length_units, decimals_for_step(length_units)) + " " + unit_name,
-            {bottom_left.x + length_pt, label_top}, Anchor::top);
-}
-
-void stroke_outline(cairo_t* cr, const std::vector<Point>& device_points, bool closed) {
-  if (device_points.empty()) return;
-  cairo_move_to(cr, device_points.front().x, device_points.front().y);
-  for (const Point p : device_points) cairo_line_to(cr, p.x, p.y);
-  if (closed) cairo_close_path(cr);
-  cairo_stroke(cr);
-}
+// A part of the band under the views (title block, scale bar), paper mm, as
+// tall on the page.
+double height_pt(const Drawing& part) { return extent(part).height() * kPointsPerMm; }
 
 }  // namespace
 
@@ -162,11 +172,12 @@ DrawingFigureRecord draw_drawing_figure(cairo_t* cr, const Rect& frame, const Dr
   const Rect body = draw_figure_title(cr, frame, figure.title);
 
   std::optional<Layout> layout;
-  std::vector<TitleRow> rows;
+  Drawing block;
   double band_height = 0.0;
   for (const DrawingScale scale : kStandardScales) {
-    rows = rows_with_scale(figure, scale);
-    band_height = std::max(title_block_size(cr, rows).height, scale_bar_height(cr));
+    block = title_block(figure.title_block_header, rows_with_scale(figure, scale));
+    const double pt_per_unit = scale.ratio() * kPointsPerMm * figure.unit_mm;
+    band_height = std::max(height_pt(block), height_pt(figure_scale_bar(figure, pt_per_unit)));
     layout = layout_at(cr, figure, boxes, scale, {body.width, body.height - band_height - kBandGapPt});
     if (layout) break;
   }
@@ -198,30 +209,37 @@ DrawingFigureRecord draw_drawing_figure(cairo_t* cr, const Rect& frame, const Dr
     PanelRecord view_record{transform, {}};
 
     cairo_save(cr);
-    set_colour(cr, kInk);
-    cairo_set_line_width(cr, kOutlineLineWidthPt);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    draw_vector_drawing(cr, {view.outlines, {}, {}},
+                        {{boxes[i].x.min, boxes[i].y.max}, {transform.plot_area.x, transform.plot_area.y},
+                         layout->pt_per_unit});
+    cairo_restore(cr);
     for (const auto& outline : view.outlines) {
       DrawnPath path{view.title, {}};
       for (const Point p : outline.points) path.device_points.push_back(transform.to_device(p));
-      stroke_outline(cr, path.device_points, outline.closed);
       view_record.paths.push_back(std::move(path));
     }
-    cairo_restore(cr);
-    for (const auto& dimension : view.dimensions) {
-      draw_dimension(cr, layout_dimension(cr, transform, dimension), dimension.text);
+    const std::vector<DimensionLayout> dimensions = dimension_layouts(cr, transform, view);
+    Drawing marks;
+    for (std::size_t k = 0; k < dimensions.size(); ++k) {
+      const Dimension& dimension = view.dimensions[k];
+      place(marks, dimension_drawing(cr, dimensions[k], dimension.text), {0.0, 0.0});
       view_record.paths.push_back(
           {dimension.text, {transform.to_device(dimension.from), transform.to_device(dimension.to)}});
     }
+    draw_vector_drawing(cr, marks, {});
     draw_text(cr, FontRole::heading, view.title,
               {cursor + room.width / 2.0, centre_line + below + kTextGapPt * 2.0}, Anchor::top);
     record.views.push_back(std::move(view_record));
     cursor += room.width + kViewGapPt;
   }
 
-  const Size block = title_block_size(cr, rows);
-  draw_title_block(cr, {body.right() - block.width, body.bottom() - block.height}, rows);
-  draw_scale_bar(cr, {body.x, body.bottom()}, layout->pt_per_unit, figure.unit_name);
+  const Box block_box = extent(block);
+  draw_vector_drawing(cr, block,
+                      {{block_box.min_x, block_box.max_y},
+                       {body.right() - block_box.width() * kPointsPerMm, body.bottom() - height_pt(block)}});
+  const Drawing bar = figure_scale_bar(figure, layout->pt_per_unit);
+  const Box bar_box = extent(bar);
+  draw_vector_drawing(cr, bar, {{bar_box.min_x, bar_box.min_y}, {body.x, body.bottom()}});
   return record;
 }
 

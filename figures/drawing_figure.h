@@ -11,23 +11,20 @@
 #include "figures/geometry.h"
 #include "figures/title_block.h"
 #include "figures/transform.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::figures {
 
-struct Polyline {
-  std::vector<Point> points;  // model units, y up
-  bool closed = false;
-};
-
 struct DrawingView {
   std::string title;  // written under the view, e.g. "Top view (H plane)"
-  std::vector<Polyline> outlines;
+  std::vector<Polyline> outlines;  // model units, y up
   std::vector<Dimension> dimensions;
 };
 
 struct DrawingFigure {
   std::string title;
   std::vector<DrawingView> views;  // left to right
+  std::string title_block_header;  // across the title block's top, e.g. what is drawn
   std::vector<TitleRow> title_block;
   std::string unit_name;  // of model lengths as written, e.g. "mm"
   double unit_mm = 1.0;   // one model unit in millimetres, e.g. 25.4 for inches

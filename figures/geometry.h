@@ -3,13 +3,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace kalven::figures {
+
+// Lengths on paper: the inch is 25.4 mm (the 1959 international inch), the
+// point 1/72 inch (PostScript, PDF, SVG's pt).
+inline constexpr double kMmPerInch = 25.4;
+inline constexpr double kPointsPerInch = 72.0;
+inline constexpr double kPointsPerMm = kPointsPerInch / kMmPerInch;
+
+inline constexpr double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+inline constexpr double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 struct Point {
   double x = 0.0;
   double y = 0.0;
 };
+
+// Vector arithmetic on points.
+inline Point operator+(Point p, Point q) { return {p.x + q.x, p.y + q.y}; }
+inline Point operator-(Point p, Point q) { return {p.x - q.x, p.y - q.y}; }
+inline Point operator*(double s, Point p) { return {s * p.x, s * p.y}; }
+inline double dot(Point p, Point q) { return p.x * q.x + p.y * q.y; }
+inline double length(Point p) { return std::hypot(p.x, p.y); }
+// The point scaled to unit length; (0, 0) stays (0, 0).
+inline Point unit(Point p) {
+  const double l = length(p);
+  return l > 0.0 ? (1.0 / l) * p : Point{0.0, 0.0};
+}
+// The vector turned a quarter turn clockwise (y up): the outward normal of
+// a counter-clockwise outline's edge.
+inline Point turned_clockwise(Point p) { return {p.y, -p.x}; }
 
 struct Size {
   double width = 0.0;

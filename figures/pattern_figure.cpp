@@ -36,6 +36,17 @@ void check(const PatternFigure& figure) {
     if (mark.plane >= figure.planes.size()) throw std::invalid_argument("a beamwidth names a missing plane");
 }
 
+// The angles of a beamwidth's two markers, +/- half the width, that lie
+// where its plane's curve is drawn (within the x extent of its finite points).
+std::vector<double> marked_angles(const PatternFigure& figure, const BeamwidthMark& mark) {
+  const std::optional<Range> drawn = x_extent(std::span(&figure.planes[mark.plane], 1));
+  std::vector<double> angles;
+  for (const double angle : {-mark.width_deg / 2.0, mark.width_deg / 2.0}) {
+    if (drawn && angle >= drawn->min && angle <= drawn->max) angles.push_back(angle);
+  }
+  return angles;
+}
+
 std::vector<std::string> marked_level_labels(const PatternFigure& figure) {
   std::vector<std::string> labels;
   for (const double level : figure.marked_levels_db) labels.push_back(level_label(level));
@@ -49,7 +60,7 @@ PanelRecord draw_rectangular(cairo_t* cr, const Rect& area, const PatternFigure&
   const double plot_height = area.height - bottom_room;
   const TickScale y_ticks =
       fit_ticks(cr, figure.level_range_db, AxisKind::linear, AxisDirection::vertical, plot_height);
-  const double left_room = y_axis_room(cr, y_ticks, !figure.level_title.empty());
+  const double left_room = y_axis_room(cr, y_ticks, figure.level_title, plot_height);
   const double plot_width = area.width - left_room - right_room;
   const TickScale x_ticks = fit_ticks(cr, x_extent(figure.planes).value_or(kAnglesWithoutData), AxisKind::angle_deg,
                                       AxisDirection::horizontal, plot_width);
@@ -67,8 +78,8 @@ PanelRecord draw_rectangular(cairo_t* cr, const Rect& area, const PatternFigure&
     std::move(paths.begin(), paths.end(), std::back_inserter(record.paths));
   }
   for (const auto& mark : figure.beamwidths) {
-    DrawnPath markers{mark.text, {transform.to_device({-mark.width_deg / 2.0, mark.level_db}),
-                                  transform.to_device({mark.width_deg / 2.0, mark.level_db})}};
+    DrawnPath markers{mark.text, {}};
+    for (const double angle : marked_angles(figure, mark)) markers.device_points.push_back(transform.to_device({angle, mark.level_db}));
     for (const Point p : markers.device_points) draw_marker(cr, p, series_style(mark.plane));
     record.paths.push_back(std::move(markers));
   }
@@ -76,7 +87,15 @@ PanelRecord draw_rectangular(cairo_t* cr, const Rect& area, const PatternFigure&
   return record;
 }
 
+// The angles the polar panel shows: the planes' own range, or the whole circle.
+Range polar_angles(const PatternFigure& figure) {
+  const std::optional<Range> drawn = x_extent(figure.planes);
+  if (!drawn || drawn->span() >= 360.0 - 1e-9 || drawn->span() <= 0.0) return kWholeCircleDeg;
+  return *drawn;
+}
+
 PolarPanelRecord draw_polar(cairo_t* cr, const Rect& area, const PatternFigure& figure) {
+  const Range angles = polar_angles(figure);
   const double room = polar_label_room(cr);
   const double radius = std::min(area.width, area.height) / 2.0 - room;
   const PolarTransform transform{{area.centre().x, area.y + room + radius}, radius, figure.level_range_db};
@@ -84,7 +103,7 @@ PolarPanelRecord draw_polar(cairo_t* cr, const Rect& area, const PatternFigure& 
   const TickScale levels{figure.level_range_db, ticks.step, ticks.decimals};
 
   PolarPanelRecord record{transform, {}};
-  draw_polar_grid(cr, transform, levels, kPolarSpokeStepDeg);
+  draw_polar_grid(cr, transform, levels, kPolarSpokeStepDeg, angles);
   Obstacles obstacles;
   for (std::size_t i = 0; i < figure.planes.size(); ++i) {
     for (auto& path : draw_polar_series(cr, transform, figure.planes[i], series_style(i))) {
@@ -93,22 +112,23 @@ PolarPanelRecord draw_polar(cairo_t* cr, const Rect& area, const PatternFigure& 
     }
   }
   for (const auto& mark : figure.beamwidths) {
-    DrawnPath markers{mark.text, {transform.to_device(-mark.width_deg / 2.0, mark.level_db),
-                                  transform.to_device(mark.width_deg / 2.0, mark.level_db)}};
+    DrawnPath markers{mark.text, {}};
+    for (const double angle : marked_angles(figure, mark)) markers.device_points.push_back(transform.to_device(angle, mark.level_db));
     for (const Point p : markers.device_points) {
       draw_marker(cr, p, series_style(mark.plane));
       obstacles.add_box(Rect{p.x, p.y, 0.0, 0.0}.grown(kMarkerSizePt / 2.0));
     }
     record.paths.push_back(std::move(markers));
   }
-  draw_polar_level_labels(cr, transform, levels, obstacles);
+  draw_polar_level_labels(cr, transform, levels, angles, obstacles);
   const auto grid_levels = levels.values();
   for (const double level : figure.marked_levels_db) {
     // A marked level on a grid circle is already labelled there.
     const bool on_grid = std::any_of(grid_levels.begin(), grid_levels.end(),
                                      [&](double grid) { return std::abs(grid - level) < 1e-9 * levels.step; });
     record.paths.push_back(draw_polar_level_mark(cr, transform, level, level_label(level),
-                                                 on_grid ? LevelLabel::omitted : LevelLabel::written, obstacles));
+                                                 on_grid ? LevelLabel::omitted : LevelLabel::written, angles,
+                                                 obstacles));
   }
   return record;
 }

@@ -44,7 +44,9 @@ struct PatternFigureRecord {
 // Draws the figure inside `frame` (pt): the rectangular plot on the left,
 // the polar plot on the right with the legend and the beamwidth texts under
 // it. Levels below the range are cut off on the rectangular plot and drawn
-// at the centre of the polar one. Throws std::invalid_argument on a level
+// at the centre of the polar one. The polar plot shows the planes' angle
+// range (a sector when it is less than the whole circle); a beamwidth's
+// markers appear only where its plane's curve is drawn. Throws std::invalid_argument on a level
 // range that is empty or a beamwidth naming a missing plane.
 PatternFigureRecord draw_pattern_figure(cairo_t* cr, const Rect& frame, const PatternFigure& figure);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "figures/text.h"
 
@@ -14,11 +15,12 @@ namespace {
 constexpr double kLabelSpokesDeg[] = {165.0, -165.0, 135.0, -135.0, 105.0, -105.0,
                                       75.0,  -75.0,  45.0,  -45.0,  15.0,  -15.0};
 
-constexpr double kDegPerRad = 180.0 / std::numbers::pi;
+constexpr double kLabelInsetPt = 2.0;  // between a circle and the labels just inside it
+constexpr double kSectorEdgeInsetDeg = 5.0;  // label spokes this far inside a sector's edges
 
 // Unit vector on the page from the centre towards angle_deg (0 up, clockwise).
 Point direction(double angle_deg) {
-  const double rad = angle_deg / kDegPerRad;
+  const double rad = radians(angle_deg);
   return {std::sin(rad), -std::cos(rad)};
 }
 
@@ -44,42 +46,85 @@ std::string degrees_label(double angle_deg) {
 
 std::string level_label(double level_db, int decimals) { return tick_label(level_db, decimals) + " dB"; }
 
-void stroke_circle(cairo_t* cr, Point centre, double radius) {
+// A circle about the centre, or its arc over a sector of angles.
+void stroke_circle(cairo_t* cr, Point centre, double radius, Range angles_deg) {
   cairo_new_sub_path(cr);
-  cairo_arc(cr, centre.x, centre.y, radius, 0.0, 2.0 * std::numbers::pi);
+  if (is_whole_circle(angles_deg)) {
+    cairo_arc(cr, centre.x, centre.y, radius, 0.0, 2.0 * std::numbers::pi);
+  } else {
+    // cairo measures from +x towards the page's +y: our 0 deg (up) is its -90 deg.
+    cairo_arc(cr, centre.x, centre.y, radius, radians(angles_deg.min - 90.0), radians(angles_deg.max - 90.0));
+  }
   cairo_stroke(cr);
 }
 
+// The spoke angles of a panel: every step within the angles, and a sector's
+// two edges.
+std::vector<double> spoke_angles(double step_deg, Range angles_deg) {
+  std::vector<double> spokes;
+  if (is_whole_circle(angles_deg)) {
+    const auto count = static_cast<int>(std::lround(360.0 / step_deg));
+    for (int i = 0; i < count; ++i) spokes.push_back(i * step_deg);
+    return spokes;
+  }
+  spokes.push_back(angles_deg.min);
+  for (double angle = std::ceil(angles_deg.min / step_deg) * step_deg; angle < angles_deg.max; angle += step_deg) {
+    if (angle - angles_deg.min > 0.25 * step_deg && angles_deg.max - angle > 0.25 * step_deg) spokes.push_back(angle);
+  }
+  spokes.push_back(angles_deg.max);
+  return spokes;
+}
+
+// The spokes the level labels may run along: the usual ones within the
+// angles; for a sector also just inside its edges (where a pattern is
+// lowest), a tenth of the way in and its middle.
+std::vector<double> label_spokes(Range angles_deg) {
+  std::vector<double> spokes;
+  for (const double angle : kLabelSpokesDeg) {
+    if (is_whole_circle(angles_deg) || (angle > angles_deg.min && angle < angles_deg.max)) spokes.push_back(angle);
+  }
+  if (is_whole_circle(angles_deg)) return spokes;
+  const double edge = std::min(kSectorEdgeInsetDeg, 0.25 * angles_deg.span());
+  const double tenth = 0.1 * angles_deg.span();
+  for (const double angle : {angles_deg.max - edge, angles_deg.min + edge, angles_deg.max - tenth, angles_deg.min + tenth,
+                             0.5 * (angles_deg.min + angles_deg.max)}) {
+    spokes.push_back(angle);
+  }
+  return spokes;
+}
+
 }  // namespace
+
+bool is_whole_circle(Range angles_deg) { return angles_deg.span() >= 360.0 - 1e-9; }
 
 double polar_label_room(cairo_t* cr) {
   const Size widest = text_size(cr, FontRole::tick_label, "\u2212150\u00b0");
   return kTextGapPt + widest.width;
 }
 
-void draw_polar_grid(cairo_t* cr, const PolarTransform& transform, const TickScale& levels, double spoke_step_deg) {
+void draw_polar_grid(cairo_t* cr, const PolarTransform& transform, const TickScale& levels, double spoke_step_deg,
+                     Range angles_deg) {
   const Point c = transform.centre;
+  const std::vector<double> spokes = spoke_angles(spoke_step_deg, angles_deg);
   cairo_save(cr);
   set_colour(cr, kGridInk);
   cairo_set_line_width(cr, kGridLineWidthPt);
   for (const double level : levels.values()) {
     const double radius = transform.radius_of(level);
-    if (radius > 0.0 && level < levels.range.max) stroke_circle(cr, c, radius);
+    if (radius > 0.0 && level < levels.range.max) stroke_circle(cr, c, radius, angles_deg);
   }
-  const auto spokes = static_cast<int>(std::lround(360.0 / spoke_step_deg));
-  for (int i = 0; i < spokes; ++i) {
-    const Point rim = transform.to_device(i * spoke_step_deg, transform.level_db.max);
+  for (const double angle : spokes) {
+    const Point rim = transform.to_device(angle, transform.level_db.max);
     cairo_move_to(cr, c.x, c.y);
     cairo_line_to(cr, rim.x, rim.y);
     cairo_stroke(cr);
   }
   set_colour(cr, kInk);
   cairo_set_line_width(cr, kFrameLineWidthPt);
-  stroke_circle(cr, c, transform.radius_pt);
+  stroke_circle(cr, c, transform.radius_pt, angles_deg);
   cairo_restore(cr);
 
-  for (int i = 0; i < spokes; ++i) {
-    const double angle = i * spoke_step_deg;
+  for (const double angle : spokes) {
     const std::string label = degrees_label(angle);
     const Rect box = box_on_ray(text_size(cr, FontRole::tick_label, label), transform, angle,
                                 transform.radius_pt + kTextGapPt, RaySide::beyond);
@@ -88,25 +133,24 @@ void draw_polar_grid(cairo_t* cr, const PolarTransform& transform, const TickSca
 }
 
 void draw_polar_level_labels(cairo_t* cr, const PolarTransform& transform, const TickScale& levels,
-                             Obstacles& obstacles) {
+                             Range angles_deg, Obstacles& obstacles) {
   std::vector<double> labelled;
   for (const double level : levels.values())
     if (transform.radius_of(level) > 0.0) labelled.push_back(level);
 
   std::vector<Placement> candidates;
-  for (const double angle : kLabelSpokesDeg) {
+  for (const double angle : label_spokes(angles_deg)) {
     Placement boxes;
     for (const double level : labelled) {
-      // Centred on the circle, where it crosses the spoke.
-      const Point on_circle = transform.to_device(angle, level);
+      // Just inside the circle, on the spoke.
       const Size size = text_size(cr, FontRole::tick_label, level_label(level, levels.decimals));
-      boxes.push_back({on_circle.x - size.width / 2.0, on_circle.y - size.height / 2.0, size.width, size.height});
+      boxes.push_back(box_on_ray(size, transform, angle, transform.radius_of(level) - kLabelInsetPt, RaySide::within));
     }
     candidates.push_back(std::move(boxes));
   }
   const Placement& chosen = candidates[choose_place(candidates, obstacles)];
   for (std::size_t i = 0; i < labelled.size(); ++i) {
-    // Paper-white ground so that the grid circle does not strike the text through.
+    // Paper-white ground so that no spoke or inner circle strikes the text through.
     cairo_save(cr);
     const Rect ground = chosen[i].grown(1.0);
     cairo_rectangle(cr, ground.x, ground.y, ground.width, ground.height);
@@ -139,9 +183,15 @@ std::vector<DrawnPath> draw_polar_series(cairo_t* cr, const PolarTransform& tran
 }
 
 DrawnPath draw_polar_level_mark(cairo_t* cr, const PolarTransform& transform, double level_db,
-                                std::string_view label, LevelLabel written, Obstacles& obstacles) {
+                                std::string_view label, LevelLabel written, Range angles_deg, Obstacles& obstacles) {
   DrawnPath path{std::string(label), {}};
-  for (int degree = 0; degree <= 360; ++degree) path.device_points.push_back(transform.to_device(degree, level_db));
+  if (is_whole_circle(angles_deg)) {
+    for (int degree = 0; degree <= 360; ++degree) path.device_points.push_back(transform.to_device(degree, level_db));
+  } else {
+    const int steps = std::max(1, static_cast<int>(std::ceil(angles_deg.span())));
+    for (int i = 0; i <= steps; ++i)
+      path.device_points.push_back(transform.to_device(angles_deg.min + angles_deg.span() * i / steps, level_db));
+  }
   cairo_save(cr);
   set_colour(cr, kLevelInk);
   cairo_set_line_width(cr, kLevelLineWidthPt);
@@ -155,9 +205,9 @@ DrawnPath draw_polar_level_mark(cairo_t* cr, const PolarTransform& transform, do
   // Just inside the circle, on one of the label spokes.
   const Size size = text_size(cr, FontRole::tick_label, label);
   std::vector<Placement> candidates;
-  for (const double angle : kLabelSpokesDeg)
+  for (const double angle : label_spokes(angles_deg))
     candidates.push_back(
-        {box_on_ray(size, transform, angle, transform.radius_of(level_db) - kTextGapPt, RaySide::within)});
+        {box_on_ray(size, transform, angle, transform.radius_of(level_db) - kLabelInsetPt, RaySide::within)});
   const Rect chosen = candidates[choose_place(candidates, obstacles)].front();
   draw_text(cr, FontRole::tick_label, label, chosen.centre(), Anchor::centre);
   obstacles.add_box(chosen);

@@ -76,6 +76,4 @@ inline constexpr FontSpec font_spec(FontRole role) {
   return {10.0, false};
 }
 
-inline constexpr const char* kFontFamily = "sans-serif";
-
 }  // namespace kalven::figures

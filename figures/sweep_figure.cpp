@@ -66,7 +66,7 @@ SweepFigureRecord draw_sweep_figure(cairo_t* cr, const Rect& frame, const SweepF
     const TickScale ticks =
         fit_ticks(cr, data.value_or(kRangeWithoutData), AxisKind::linear, AxisDirection::vertical, panel_height);
     y_ticks.push_back(data ? clear_of_frame(ticks, *data) : ticks);
-    left_room = std::max(left_room, y_axis_room(cr, y_ticks.back(), !panel.y_title.empty()));
+    left_room = std::max(left_room, y_axis_room(cr, y_ticks.back(), panel.y_title, panel_height));
   }
   const double plot_width = body.width - left_room - legend_room;
   const TickScale x_ticks =

@@ -1,7 +1,8 @@
 #include "figures/text.h"
 
-#include <numbers>
 #include <string>
+
+#include "figures/fonts.h"
 
 namespace kalven::figures {
 
@@ -34,8 +35,7 @@ void set_colour(cairo_t* cr, const Colour& colour) { cairo_set_source_rgb(cr, co
 
 void use_font(cairo_t* cr, FontRole role) {
   const FontSpec spec = font_spec(role);
-  cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
-                         spec.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, font_face(spec.bold));
   cairo_set_font_size(cr, spec.size_pt);
 }
 
@@ -63,7 +63,7 @@ void draw_text(cairo_t* cr, FontRole role, std::string_view text, Point at, Anch
   const std::string owned(text);
   cairo_save(cr);
   cairo_translate(cr, at.x, at.y);
-  cairo_rotate(cr, angle_deg * std::numbers::pi / 180.0);
+  cairo_rotate(cr, radians(angle_deg));
   cairo_move_to(cr, -fraction.across * size.width, -fraction.down * size.height + font.ascent);
   set_colour(cr, kInk);
   cairo_show_text(cr, owned.c_str());

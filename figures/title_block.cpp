@@ -1,66 +1,69 @@
 #include "figures/title_block.h"
 
 #include <algorithm>
-
-#include "figures/style.h"
-#include "figures/text.h"
+#include <cmath>
+#include <cstdio>
 
 namespace kalven::figures {
-
 namespace {
 
-constexpr double kCellPaddingPt = 4.0;
+constexpr double kTitleRowMm = 5.0;    // height of a title block row
+constexpr double kTitlePadMm = 1.5;    // text inset in a title block cell
+constexpr double kBarTextGapMm = 1.2;  // between the bar and its values
+constexpr double kMajorTickMm = 3.0;
+constexpr double kMinorTickMm = 1.5;
 
-struct Columns {
-  double label_width;  // pt, padding included
-  double value_width;
-  double row_height;
-};
-
-Columns columns_of(cairo_t* cr, std::span<const TitleRow> rows) {
-  Columns columns{0.0, 0.0, text_size(cr, FontRole::note, "Ag").height + 2.0 * kCellPaddingPt};
-  for (const auto& row : rows) {
-    columns.label_width = std::max(columns.label_width, text_size(cr, FontRole::note, row.label).width);
-    columns.value_width = std::max(columns.value_width, text_size(cr, FontRole::note, row.value).width);
-  }
-  columns.label_width += 2.0 * kCellPaddingPt;
-  columns.value_width += 2.0 * kCellPaddingPt;
-  return columns;
+Text label_text(Point at, TextAlign align, std::string text) {
+  return {at, kLabelTextHeightMm, 0.0, align, std::move(text)};
 }
+
+Polyline label_line(Point from, Point to) { return {{from, to}, false, Layer::label}; }
 
 }  // namespace
 
-Size title_block_size(cairo_t* cr, std::span<const TitleRow> rows) {
-  if (rows.empty()) return {0.0, 0.0};
-  const Columns columns = columns_of(cr, rows);
-  return {columns.label_width + columns.value_width, columns.row_height * static_cast<double>(rows.size())};
+Drawing title_block(const std::string& header, std::span<const TitleRow> rows) {
+  const auto width_of = [](const std::string& s) {
+    return estimated_text_width_mm(label_text({}, TextAlign::left, s)) + 2 * kTitlePadMm;
+  };
+  double label_width = 0.0;
+  double value_width = 0.0;
+  for (const TitleRow& row : rows) {
+    label_width = std::max(label_width, width_of(row.label));
+    value_width = std::max(value_width, width_of(row.value));
+  }
+  const double width = std::max(label_width + value_width, width_of(header));
+  const double height = kTitleRowMm * static_cast<double>(rows.size() + 1);
+  const double baseline_in_row = (kTitleRowMm - kLabelTextHeightMm) / 2;
+
+  Drawing block;
+  block.lines.push_back({{{0.0, -height}, {width, -height}, {width, 0.0}, {0.0, 0.0}}, true, Layer::label});
+  if (!rows.empty()) block.lines.push_back(label_line({label_width, -height}, {label_width, -kTitleRowMm}));
+  block.texts.push_back(label_text({kTitlePadMm, -kTitleRowMm + baseline_in_row}, TextAlign::left, header));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double row_top = -kTitleRowMm * static_cast<double>(i + 1);
+    block.lines.push_back(label_line({0.0, row_top}, {width, row_top}));
+    const double baseline = row_top - kTitleRowMm + baseline_in_row;
+    block.texts.push_back(label_text({kTitlePadMm, baseline}, TextAlign::left, rows[i].label));
+    block.texts.push_back(label_text({label_width + kTitlePadMm, baseline}, TextAlign::left, rows[i].value));
+  }
+  return block;
 }
 
-void draw_title_block(cairo_t* cr, Point top_left, std::span<const TitleRow> rows) {
-  if (rows.empty()) return;
-  const Columns columns = columns_of(cr, rows);
-  const Size size = title_block_size(cr, rows);
-  cairo_save(cr);
-  set_colour(cr, kInk);
-  cairo_set_line_width(cr, kThinLineWidthPt);
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const double y = top_left.y + columns.row_height * static_cast<double>(i);
-    cairo_move_to(cr, top_left.x, y);
-    cairo_line_to(cr, top_left.x + size.width, y);
+Drawing scale_bar(const ScaleBarStyle& style, double paper_mm_per_unit) {
+  const double length_mm = style.length * paper_mm_per_unit;
+  Drawing bar;
+  bar.lines.push_back(label_line({0.0, 0.0}, {length_mm, 0.0}));
+  const int ticks = static_cast<int>(std::lround(style.length / style.tick));
+  for (int i = 0; i <= ticks; ++i) {
+    const double x = length_mm * i / ticks;
+    const bool labelled = i % style.ticks_per_label == 0;
+    bar.lines.push_back(label_line({x, 0.0}, {x, labelled ? kMajorTickMm : kMinorTickMm}));
+    if (!labelled) continue;
+    char value[48];
+    std::snprintf(value, sizeof value, "%g %s", style.length * i / ticks, style.unit_name);
+    bar.texts.push_back(label_text({x, -kBarTextGapMm - kLabelTextHeightMm}, TextAlign::centre, value));
   }
-  cairo_move_to(cr, top_left.x + columns.label_width, top_left.y);
-  cairo_line_to(cr, top_left.x + columns.label_width, top_left.y + size.height);
-  cairo_stroke(cr);
-  cairo_set_line_width(cr, kFrameLineWidthPt);
-  cairo_rectangle(cr, top_left.x, top_left.y, size.width, size.height);
-  cairo_stroke(cr);
-  cairo_restore(cr);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const double middle = top_left.y + columns.row_height * (static_cast<double>(i) + 0.5);
-    draw_text(cr, FontRole::note, rows[i].label, {top_left.x + kCellPaddingPt, middle}, Anchor::left);
-    draw_text(cr, FontRole::note, rows[i].value, {top_left.x + columns.label_width + kCellPaddingPt, middle},
-              Anchor::left);
-  }
+  return bar;
 }
 
 }  // namespace kalven::figures

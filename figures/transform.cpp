@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace kalven::figures {
 
@@ -23,7 +22,7 @@ double PolarTransform::radius_of(double level) const {
 
 Point PolarTransform::to_device(double angle_deg, double level) const {
   const double radius = radius_of(level);
-  const double angle_rad = angle_deg * std::numbers::pi / 180.0;
+  const double angle_rad = radians(angle_deg);
   // Clockwise from straight up, with the page's y axis pointing down.
   return {centre.x + radius * std::sin(angle_rad), centre.y - radius * std::cos(angle_rad)};
 }

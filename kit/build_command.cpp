@@ -1,6 +1,8 @@
 // kalven-kit build: what people cut and print to make the horn: 1:1 cut
 // sheets of the four walls (SVG, PDF tiled over pages, DXF) and a 3D model
 // of the body with its flange (binary STL, parametric OpenSCAD source).
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include "fabrication/dxf_writer.h"
 #include "fabrication/flange.h"
 #include "fabrication/horn_mesh.h"
+#include "fabrication/horn_solid.h"
 #include "fabrication/openscad_source.h"
 #include "fabrication/stl_writer.h"
 #include "kit/output_file.h"
@@ -32,6 +35,9 @@ struct BuildOptions {
   std::string sheet = "0";
   std::string wall = "2mm";
   std::string flange = "auto";
+  std::string flange_holes;  // COUNTxDIAMETER@PITCH_XxPITCH_Y; empty: the rule's
+  std::string flange_size;   // WIDTHxHEIGHT of the plate; empty: derived
+  std::string throat_section = "auto";
   bool tabs = false;
   std::string paper = "a4";
   std::string output_path;
@@ -43,15 +49,67 @@ constexpr double kThickestMm = 50.0;
 
 bool is_cut_sheet(BuildFormat format) { return format == BuildFormat::dxf || format == BuildFormat::svg || format == BuildFormat::pdf; }
 
+double millimetres(float inches) { return static_cast<double>(from_inches(inches, kMillimetres)); }
+
 // A thickness: a length from 0 to kThickestMm, or 0 for none; mm.
 double thickness_mm(const std::string& text, const LengthUnit& unit, std::string_view option) {
   if (const Parsed<float> zero = parse_real(text); std::holds_alternative<float>(zero) && std::get<float>(zero) == 0.0f)
     return 0.0;
-  const double mm = static_cast<double>(from_inches(value_or_usage_error(parse_length_inches(text, unit), option), kMillimetres));
+  const double mm = millimetres(value_or_usage_error(parse_length_inches(text, unit), option));
   if (!(mm <= kThickestMm))
     throw CommandError(kUsageError, std::string(option) + ": '" + text + "' is too thick (at most " +
                                         shortest_text(static_cast<float>(kThickestMm)) + " mm)");
   return mm;
+}
+
+// The straight throat section's length, mm: a length, or 0 for none.
+double section_length_mm(const std::string& text, const LengthUnit& unit) {
+  if (const Parsed<float> zero = parse_real(text); std::holds_alternative<float>(zero) && std::get<float>(zero) == 0.0f)
+    return 0.0;
+  return millimetres(value_or_usage_error(parse_length_inches(text, unit), "--throat-section"));
+}
+
+// The trailing letters of a quantity: its unit, if any ("mm" of "30x20mm").
+std::string unit_suffix(const std::string& text) {
+  std::size_t start = text.size();
+  while (start > 0 && std::isalpha(static_cast<unsigned char>(text[start - 1]))) --start;
+  return text.substr(start);
+}
+
+// The plate --flange-holes and --flange-size give, on the rule's plate for
+// what they leave open: COUNTxDIAMETER@PITCH_XxPITCH_Y, a unit on the pitch
+// also serving a diameter typed without one; an outline of the pitch plus
+// 1.5 diameters all round (as the rule keeps), at least the rule's plate.
+fabrication::FlangePlate flange_plate(const BuildOptions& options, const LengthUnit& unit,
+                                      const fabrication::HornDimensions& horn, double wall_mm) {
+  fabrication::FlangePlate plate = fabrication::default_flange(horn.guide_width_mm, horn.guide_height_mm, wall_mm);
+  if (!options.flange_holes.empty()) {
+    const std::string& text = options.flange_holes;
+    const std::size_t at = text.find('@');
+    const std::size_t cross = text.find_first_of("xX");
+    const std::string format_error = "'" + text + "' is not a hole pattern COUNTxDIAMETER@PITCH_XxPITCH_Y, such as 4x3.4@30x20mm";
+    if (at == std::string::npos || cross == std::string::npos || cross > at)
+      throw CommandError(kUsageError, "--flange-holes: " + format_error);
+    const Parsed<float> count = parse_real(text.substr(0, cross));
+    if (!std::holds_alternative<float>(count) || (std::get<float>(count) != 4.0f && std::get<float>(count) != 8.0f))
+      throw CommandError(kUsageError, "--flange-holes: the count must be 4 (the pitch rectangle's corners) or 8 (its side middles too)");
+    const std::string pitch = text.substr(at + 1);
+    std::string diameter = text.substr(cross + 1, at - cross - 1);
+    if (unit_suffix(diameter).empty()) diameter += unit_suffix(pitch);
+    const Size pitches = value_or_usage_error(parse_size_inches(pitch, unit), "--flange-holes");
+    plate.hole_count = static_cast<int>(std::get<float>(count));
+    plate.hole_diameter_mm = millimetres(value_or_usage_error(parse_length_inches(diameter, unit), "--flange-holes"));
+    plate.hole_pitch_x_mm = millimetres(pitches.width);
+    plate.hole_pitch_y_mm = millimetres(pitches.height);
+    plate.width_mm = std::max(plate.width_mm, plate.hole_pitch_x_mm + 3.0 * plate.hole_diameter_mm);
+    plate.height_mm = std::max(plate.height_mm, plate.hole_pitch_y_mm + 3.0 * plate.hole_diameter_mm);
+  }
+  if (!options.flange_size.empty()) {
+    const Size outline = value_or_usage_error(parse_size_inches(options.flange_size, unit), "--flange-size");
+    plate.width_mm = millimetres(outline.width);
+    plate.height_mm = millimetres(outline.height);
+  }
+  return plate;
 }
 
 // A 3D model, made in memory (tens of kB) and written as one output, whose
@@ -93,47 +151,57 @@ void build(const CLI::App& command, const BuildOptions& options) {
   const bool flange = options.flange == "auto";
   if (!is_cut_sheet(format->second) && !(wall_mm > 0.0))
     throw CommandError(kUsageError, "--wall: a printed body needs a wall thickness above 0");
+  if (!flange && (!options.flange_holes.empty() || !options.flange_size.empty()))
+    throw CommandError(kUsageError, "--flange-holes and --flange-size describe a flange: not with --flange none");
+  const std::optional<double> throat_section =
+      options.throat_section == "auto" ? std::nullopt : std::optional(section_length_mm(options.throat_section, unit));
+  // The material the pieces are made of: the cut sheet, or the printed wall.
+  const double material_mm = is_cut_sheet(format->second) ? sheet_mm : wall_mm;
 
-  std::vector<fabrication::TitleRow> title_rows;
+  std::vector<figures::TitleRow> title_rows;
   for (const auto& [label, text] : horn_title_rows(horn)) title_rows.push_back({label, text});
   if (!horn.guide.designation.empty()) title_rows.push_back({"Guide", horn.guide.designation});
-  fabrication::SheetOptions sheet{.panels = {.sheet_thickness_mm = sheet_mm, .tabs = options.tabs},
-                                  .flange = flange,
-                                  .unit = unit.name == "in" ? fabrication::DisplayUnit::inch : fabrication::DisplayUnit::mm,
-                                  .paper = std::nullopt,
-                                  .title_rows = title_rows};
+  std::optional<fabrication::FlangePlate> plate;
+  if (flange) plate = flange_plate(options, unit, dimensions, material_mm);
   try {
     fabrication::check_dimensions(dimensions);
-    std::optional<fabrication::FlangePlate> plate;
-    if (flange) {
-      plate = fabrication::default_flange(dimensions.guide_width_mm, dimensions.guide_height_mm, wall_mm);
-      fabrication::check_flange(*plate, dimensions, wall_mm);
-    }
+    if (plate) fabrication::check_flange(*plate, dimensions, material_mm);
+    // The straight section below the throat: as given, or the least that
+    // clears the bolts (none without a flange).
+    fabrication::HornDimensions body = dimensions;
+    body.throat_section_mm = throat_section.value_or(
+        plate ? fabrication::default_throat_section_mm(dimensions, *plate, material_mm) : 0.0);
+    fabrication::SheetOptions sheet{.panels = {.sheet_thickness_mm = sheet_mm, .tabs = options.tabs},
+                                    .flange = flange,
+                                    .flange_plate = plate,
+                                    .unit = unit.name == "in" ? fabrication::DisplayUnit::inch : fabrication::DisplayUnit::mm,
+                                    .paper = std::nullopt,
+                                    .title_rows = title_rows};
     const std::string& path = options.output_path;
     switch (format->second) {
       case BuildFormat::dxf:
         publish_file(path, [&](const std::string& file) {
-          fabrication::write_dxf(file, fabrication::cut_layout(dimensions, sheet).drawing);
+          fabrication::write_dxf(file, fabrication::cut_layout(body, sheet).drawing);
         });
         break;
       case BuildFormat::svg:
         publish_file(path, [&](const std::string& file) {
-          fabrication::write_cut_sheet(file, figures::FileFormat::svg, fabrication::cut_layout(dimensions, sheet));
+          fabrication::write_cut_sheet(file, figures::FileFormat::svg, fabrication::cut_layout(body, sheet));
         });
         break;
       case BuildFormat::pdf:
         sheet.paper = options.paper == "letter" ? fabrication::Paper::letter : fabrication::Paper::a4;
         publish_file(path, [&](const std::string& file) {
-          fabrication::write_cut_sheet(file, figures::FileFormat::pdf, fabrication::cut_layout(dimensions, sheet));
+          fabrication::write_cut_sheet(file, figures::FileFormat::pdf, fabrication::cut_layout(body, sheet));
         });
         break;
       case BuildFormat::stl:
         write_model(path, [&](std::ostream& out) {
-          fabrication::write_binary_stl(out, fabrication::horn_body_mesh(dimensions, wall_mm, plate));
+          fabrication::write_binary_stl(out, fabrication::horn_body_mesh(body, wall_mm, plate));
         });
         break;
       case BuildFormat::scad:
-        write_model(path, [&](std::ostream& out) { fabrication::write_openscad(out, dimensions, wall_mm, plate); });
+        write_model(path, [&](std::ostream& out) { fabrication::write_openscad(out, body, wall_mm, plate); });
         break;
     }
   } catch (const std::invalid_argument& error) {
@@ -155,8 +223,20 @@ void add_build_command(CLI::App& app) {
                       "grow to lap over the side walls (0 for card or foil)")
       ->capture_default_str();
   command->add_option("--wall", options->wall, "Wall thickness of the printed body (STL, OpenSCAD)")->capture_default_str();
-  command->add_option("--flange", options->flange, "A flange plate with four bolt holes at the throat: auto or none")
+  command->add_option("--flange", options->flange, "A flange plate with bolt holes at the throat: auto or none")
       ->check(CLI::IsMember({"auto", "none"}))
+      ->capture_default_str();
+  command->add_option("--flange-holes", options->flange_holes,
+                      "Bolt holes to match the mating flange, COUNTxDIAMETER@PITCH_XxPITCH_Y (4 at the pitch "
+                      "rectangle's corners, or 8 with its side middles), such as 4x3.4@30x20mm; default: the "
+                      "derived rule");
+  command->add_option("--flange-size", options->flange_size,
+                      "Outline of the flange plate, WIDTHxHEIGHT; default: the holes' pitch plus 1.5 hole diameters "
+                      "all round, at least the derived rule's plate");
+  command->add_option("--throat-section", options->throat_section,
+                      "Length of a straight guide-sized section between the flange and the flare, or auto: the "
+                      "least length that keeps the walls out of the bolts' room (a circle of one hole diameter about "
+                      "each hole, max(3 mm, 1.8 diameters) high over the flange face)")
       ->capture_default_str();
   command->add_flag("--tabs", options->tabs, "Glue or solder tabs, with their fold lines, on the cut walls");
   command->add_option("--paper", options->paper, "Paper of a PDF's pages: a4 or letter")
@@ -166,8 +246,9 @@ void add_build_command(CLI::App& app) {
       ->required();
   command->footer(
       "SVG and PDF print at true size (1:1): check the 100 mm (or 4 in) scale bar. A PDF whose walls do not fit one\n"
-      "page is tiled over pages with registration marks. The flange is a rule derived from the guide size, not a\n"
-      "standard flange.\n"
+      "page is tiled over pages with registration marks and a page map. The flange is a rule derived from the guide\n"
+      "size, not a standard flange: --flange-holes matches it to the mating flange. The throat section's default is\n"
+      "the derived bolt-clearance rule; 0 starts the flare at the flange.\n"
       "Example: kalven-kit build --guide WR-90 --freq 12GHz --gain 20 --sheet 1.6mm --tabs -o horn.pdf");
   command->callback([options, command] { build(*command, *options); });
 }

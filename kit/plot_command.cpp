@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "fabrication/flange.h"
+#include "fabrication/horn_solid.h"
 #include "fabrication/horn_views.h"
 #include "figures/canvas.h"
 #include "figures/drawing_figure.h"
@@ -128,6 +130,10 @@ figures::PatternFigure pattern_figure(const Document& document) {
   return figure;
 }
 
+// Decimals of a length in the horn drawing: three in inches, as the dialog
+// prints them, two in mm and cm.
+int length_decimals(const LengthUnit& unit) { return unit.name == "in" ? 3 : 2; }
+
 // One view of the horn, its outline scaled from mm to `unit`, with its dimensions.
 figures::DrawingView horn_view(std::string title, const fabrication::HornDimensions& horn, fabrication::HornView which,
                                const char* aperture_name, const char* guide_name, const char* wall_name,
@@ -140,7 +146,7 @@ figures::DrawingView horn_view(std::string title, const fabrication::HornDimensi
     return scaled;
   };
   const auto text = [&](const char* name, double value) {
-    return std::string(name) + " " + fixed(value, 2) + " " + std::string(unit.name);
+    return std::string(name) + " " + fixed(value, length_decimals(unit)) + " " + std::string(unit.name);
   };
   const double length = outline.length_mm * scale;
   const double aperture = outline.aperture_mm * scale;
@@ -156,27 +162,56 @@ figures::DrawingView horn_view(std::string title, const fabrication::HornDimensi
                              figures::Measure::vertical});
   view.dimensions.push_back({{0.0, -guide / 2}, {length, -aperture / 2}, -((aperture - guide) / 2 + 0.1 * length),
                              text("L", length), figures::Measure::horizontal});
+  if (horn.throat_section_mm > 0.0)
+    view.dimensions.push_back({{-horn.throat_section_mm * scale, -guide / 2}, {0.0, -guide / 2},
+                               -((aperture - guide) / 2 + 0.1 * length), text("s", horn.throat_section_mm * scale),
+                               figures::Measure::horizontal});
   view.dimensions.push_back({{0.0, guide / 2}, {length, aperture / 2}, 0.1 * length,
                              text(wall_name, outline.wall_mm * scale), figures::Measure::aligned});
   return view;
 }
 
-figures::DrawingFigure horn_drawing(const SourcedHorn& horn, const LengthUnit& unit) {
+// The straight throat section: as given, or the build's default for a body
+// with the default flange and wall (fabrication's bolt-clearance rule).
+double throat_section(const std::string& given, const SourcedHorn& horn, const LengthUnit& unit) {
+  const auto mm = [](float inches) { return static_cast<double>(from_inches(inches, kMillimetres)); };
+  if (given == "auto") {
+    constexpr double kDefaultWallMm = 2.0;  // build's --wall default
+    const fabrication::HornDimensions dimensions = horn_dimensions_mm(horn);
+    try {
+      return fabrication::default_throat_section_mm(
+          dimensions, fabrication::default_flange(dimensions.guide_width_mm, dimensions.guide_height_mm, kDefaultWallMm),
+          kDefaultWallMm);
+    } catch (const std::invalid_argument&) {
+      return 0.0;  // a horn the body cannot be built for: drawn without a section
+    }
+  }
+  if (const Parsed<float> zero = parse_real(given); std::holds_alternative<float>(zero) && std::get<float>(zero) == 0.0f)
+    return 0.0;
+  return mm(value_or_usage_error(parse_length_inches(given, unit), "--throat-section"));
+}
+
+figures::DrawingFigure horn_drawing(const SourcedHorn& horn, const LengthUnit& unit, double section_mm) {
   const HornDesign& d = horn.design;
   const auto length = [&](float inches) { return static_cast<double>(from_inches(inches, unit)); };
+  const int decimals = length_decimals(unit);
+  const double mm_to_unit = static_cast<double>(unit.per_inch) / static_cast<double>(kMillimetres.per_inch);
   std::vector<figures::TitleRow> rows;
   for (const auto& [label, text] : horn_title_rows(horn)) rows.push_back({label, text});
   rows.push_back({"Guide", (horn.guide.designation.empty() ? "" : horn.guide.designation + ", ") +
-                               fixed(length(horn.guide.size.width), 2) + " x " + fixed(length(horn.guide.size.height), 2) +
-                               " " + std::string(unit.name)});
-  rows.push_back({"Slant radii lH, lE", fixed(length(d.horn.h_radius), 2) + ", " + fixed(length(d.horn.e_radius), 2) + " " +
-                                            std::string(unit.name)});
-  rows.push_back({"Units", "lengths in " + std::string(unit.name) + ", inside dimensions"});
-  const fabrication::HornDimensions dimensions = horn_dimensions_mm(horn);
+                               fixed(length(horn.guide.size.width), decimals) + " x " +
+                               fixed(length(horn.guide.size.height), decimals) + " " + std::string(unit.name)});
+  rows.push_back({"Slant radii lH, lE", fixed(length(d.horn.h_radius), decimals) + ", " +
+                                            fixed(length(d.horn.e_radius), decimals) + " " + std::string(unit.name)});
+  rows.push_back({"Straight throat section s", fixed(section_mm * mm_to_unit, decimals) + " " + std::string(unit.name)});
+  rows.push_back({"Units", "lengths in " + std::string(unit.name == "in" ? "inches" : unit.name) + ", inside dimensions"});
+  fabrication::HornDimensions dimensions = horn_dimensions_mm(horn);
+  dimensions.throat_section_mm = section_mm;
   return {"Pyramidal horn, aperture " + fixed(length(d.horn.width), 1) + " x " + fixed(length(d.horn.height), 1) + " " +
               std::string(unit.name),
           {horn_view("Top view (H plane)", dimensions, fabrication::HornView::top, "A", "a", "H-plane wall", unit),
            horn_view("Side view (E plane)", dimensions, fabrication::HornView::side, "B", "b", "E-plane wall", unit)},
+          "KALVEN pyramidal horn: drawing",
           rows,
           std::string(unit.name),
           static_cast<double>(kMillimetres.per_inch / unit.per_inch)};
@@ -353,15 +388,21 @@ void add_plot_command(CLI::App& app) {
     });
   });
 
-  auto horn = std::make_shared<FigureOptions>();
-  CLI::App* horn_command =
-      add_figure_command(*plot, "horn", "A to-scale drawing of the horn, top and side views, with its dimensions", *horn);
+  auto horn = std::make_shared<std::pair<FigureOptions, std::string>>(FigureOptions{}, "auto");
+  CLI::App* horn_command = add_figure_command(
+      *plot, "horn", "A to-scale drawing of the horn, top and side views, with its dimensions", horn->first);
+  horn_command
+      ->add_option("--throat-section", horn->second,
+                   "Straight guide-sized section behind the throat, or auto: build's default for the default flange "
+                   "and a 2 mm wall (the derived bolt-clearance rule)")
+      ->capture_default_str();
   horn_command->callback([horn] {
-    const LengthUnit unit = unit_named(horn->units);
-    const SourcedHorn sourced = resolve_horn(horn->horn, unit);
+    const LengthUnit unit = unit_named(horn->first.units);
+    const SourcedHorn sourced = resolve_horn(horn->first.horn, unit);
     const std::vector<Finding> findings = assess_horn(sourced, frequencies_of(sourced), unit);
-    draw_to_file(horn->output_path, [&](cairo_t* cr, const figures::Rect& frame) {
-      figures::draw_drawing_figure(cr, frame, horn_drawing(sourced, unit));
+    const double section_mm = throat_section(horn->second, sourced, unit);
+    draw_to_file(horn->first.output_path, [&](cairo_t* cr, const figures::Rect& frame) {
+      figures::draw_drawing_figure(cr, frame, horn_drawing(sourced, unit, section_mm));
     });
     std::cerr << findings_for_stderr(findings);
   });

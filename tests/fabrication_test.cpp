@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -22,13 +23,25 @@
 #include "fabrication/dxf_writer.h"
 #include "fabrication/flange.h"
 #include "fabrication/horn_mesh.h"
+#include "fabrication/horn_solid.h"
 #include "fabrication/openscad_source.h"
 #include "fabrication/panels.h"
 #include "fabrication/stl_writer.h"
 #include "fabrication/vector_math.h"
+#include "figures/fonts.h"
 
 namespace kalven::fabrication {
 namespace {
+
+using figures::Box;
+using figures::Circle;
+using figures::Drawing;
+using figures::extent;
+using figures::Layer;
+using figures::Polyline;
+using figures::Text;
+using figures::text_corners;
+using figures::TextAlign;
 
 // An X-band horn on WR-90 guide (22.86 x 10.16 mm): too big for one A4 page.
 constexpr HornDimensions kLargeHorn{116.7, 79.4, 22.86, 10.16, 128.8};
@@ -149,6 +162,37 @@ TEST(Panels, SheetThicknessWidensTopAndBottomOntoTheSideWallsOuterFaces) {
     }
     EXPECT_GT(panel.lap_width_mm, kThicknessMm);
     EXPECT_LT(panel.lap_width_mm, 1.01 * kThicknessMm);
+  }
+}
+
+TEST(Panels, AThroatSectionExtendsEveryWallBelowItsThroatEdge) {
+  HornDimensions horn = kLargeHorn;
+  horn.throat_section_mm = 7.5;
+  constexpr double kSheet = 1.6;
+  for (const bool tabs : {false, true}) {
+    for (const FlatPanel& panel : flat_panels(horn, {kSheet, tabs})) {
+      SCOPED_TRACE(testing::Message() << wall_name(panel.wall) << (tabs ? ", tabs" : ""));
+      EXPECT_EQ(panel.throat_section_mm, 7.5);
+      // The section's foot: its width is the throat edge, top and bottom
+      // wider by the sheet thickness each side, where they lap over left and
+      // right at a right angle.
+      const bool laps = panel.wall == Wall::top || panel.wall == Wall::bottom;
+      const double half = 0.5 * panel.face.throat_edge_mm + (laps ? kSheet : 0.0);
+      double lowest = 0.0;
+      double widest_low = 0.0;
+      for (const Point2 p : panel.outline) {
+        lowest = std::min(lowest, p.y);
+        if (std::abs(p.y + 7.5) < 1e-9) widest_low = std::max(widest_low, std::abs(p.x));
+      }
+      EXPECT_NEAR(widest_low, half, 1e-9);
+      EXPECT_NEAR(lowest, tabs ? -7.5 - std::min(kTabDepthMm, 0.25 * 2 * half) : -7.5, 1e-9);
+      // The bend between the section and the flare runs along the throat edge.
+      const bool bends = std::any_of(panel.fold_lines.begin(), panel.fold_lines.end(), [&](const Segment& s) {
+        return s.from.y == 0.0 && s.to.y == 0.0 && std::abs(s.to.x - s.from.x - panel.face.throat_edge_mm) < 1e-9;
+      });
+      EXPECT_TRUE(bends);
+      EXPECT_GT(signed_area(panel.outline), 0.0);  // still counter-clockwise
+    }
   }
 }
 
@@ -286,11 +330,14 @@ double expected_body_volume(const HornDimensions& h, double wall, const std::opt
   const double walls = frustum_volume(h.guide_width_mm + 2 * wall, h.guide_height_mm + 2 * wall, h.aperture_width_mm + 2 * wall,
                                       h.aperture_height_mm + 2 * wall, h.axial_length_mm) -
                        frustum_volume(h.guide_width_mm, h.guide_height_mm, h.aperture_width_mm, h.aperture_height_mm, h.axial_length_mm);
-  if (!flange) return walls;
+  const double section = h.throat_section_mm * ((h.guide_width_mm + 2 * wall) * (h.guide_height_mm + 2 * wall) -
+                                                 h.guide_width_mm * h.guide_height_mm);
+  if (!flange) return walls + section;
   const double r = flange->hole_diameter_mm / 2;
   const double hole_area = kBoltHoleSegments / 2.0 * r * r * std::sin(2 * std::numbers::pi / kBoltHoleSegments);
-  return walls + flange->thickness_mm * (flange->width_mm * flange->height_mm - h.guide_width_mm * h.guide_height_mm -
-                                         kBoltHoleCount * hole_area);
+  return walls + section +
+         flange->thickness_mm * (flange->width_mm * flange->height_mm - h.guide_width_mm * h.guide_height_mm -
+                                 flange->hole_count * hole_area);
 }
 
 // The corners of a binary STL, read back as written.
@@ -312,16 +359,26 @@ std::vector<Point3> stl_corners(const std::filesystem::path& path) {
 
 constexpr double kWallMm = 2.0;
 
+// The large horn with a straight throat section 12 mm long.
+constexpr HornDimensions kLargeHornWithSection{116.7, 79.4, 22.86, 10.16, 128.8, 12.0};
+
 struct BodyCase {
   const char* name;
   HornDimensions horn;
   bool flange;
+  int holes = 4;
 };
-constexpr BodyCase kBodies[] = {{"large, flange", kLargeHorn, true}, {"large, bare", kLargeHorn, false}, {"small, flange", kSmallHorn, true}};
+constexpr BodyCase kBodies[] = {{"large, flange", kLargeHorn, true},
+                                {"large, bare", kLargeHorn, false},
+                                {"small, flange", kSmallHorn, true},
+                                {"large, section, 8 holes", kLargeHornWithSection, true, 8},
+                                {"large, section, bare", kLargeHornWithSection, false}};
 
 std::optional<FlangePlate> flange_of(const BodyCase& c) {
   if (!c.flange) return std::nullopt;
-  return default_flange(c.horn.guide_width_mm, c.horn.guide_height_mm, kWallMm);
+  FlangePlate plate = default_flange(c.horn.guide_width_mm, c.horn.guide_height_mm, kWallMm);
+  plate.hole_count = c.holes;
+  return plate;
 }
 
 TEST(HornBody, StlIsClosedOrientedAndTheRightSize) {
@@ -342,13 +399,13 @@ TEST(HornBody, StlIsClosedOrientedAndTheRightSize) {
     EXPECT_NEAR(report.volume, volume, 1e-5 * volume);  // admesh sums in single precision
 
     // The mouth's outer outline is the aperture plus a wall all round, and
-    // the body is the horn's axial length plus the plate's thickness long.
+    // the body is the horn's axial length plus the section and the plate's thickness long.
     const double plate = flange ? flange->thickness_mm : 0.0;
     const std::vector<Point3> corners = stl_corners(stl);
     double top = -std::numeric_limits<double>::infinity();
     double bottom = std::numeric_limits<double>::infinity();
     for (const Point3& p : corners) top = std::max(top, p.z), bottom = std::min(bottom, p.z);
-    EXPECT_NEAR(top - bottom, h.axial_length_mm + plate, 1e-4);
+    EXPECT_NEAR(top - bottom, h.axial_length_mm + h.throat_section_mm + plate, 1e-4);
     std::array<double, 2> mouth_min{0, 0};
     std::array<double, 2> mouth_max{0, 0};
     for (const Point3& p : corners) {
@@ -391,12 +448,107 @@ TEST(HornBody, OpenScadSourceRendersTheSameSolid) {
 }
 
 TEST(HornBody, RefusesAFlangeWhoseHolesCutTheWall) {
-  FlangePlate flange = default_flange(kLargeHorn.guide_width_mm, kLargeHorn.guide_height_mm, kWallMm);
-  flange.hole_pitch_x_mm = kLargeHorn.guide_width_mm;  // holes on the wall
-  EXPECT_THROW(horn_body_mesh(kLargeHorn, kWallMm, flange), std::invalid_argument);
-  std::ostringstream scad;
-  EXPECT_THROW(write_openscad(scad, kLargeHorn, kWallMm, flange), std::invalid_argument);
+  const FlangePlate rule = default_flange(kLargeHorn.guide_width_mm, kLargeHorn.guide_height_mm, kWallMm);
+  const auto with = [&](auto change) {
+    FlangePlate plate = rule;
+    change(plate);
+    return plate;
+  };
+  const struct {
+    const char* name;
+    FlangePlate flange;
+  } refused[] = {
+      {"holes on the wall", with([](FlangePlate& p) { p.hole_pitch_x_mm = kLargeHorn.guide_width_mm + 2 * kWallMm; })},
+      {"holes over the broad wall", with([](FlangePlate& p) { p.hole_pitch_x_mm = kLargeHorn.guide_width_mm; })},
+      {"holes in the guide opening", with([](FlangePlate& p) { p.hole_pitch_x_mm = 4.0, p.hole_pitch_y_mm = 4.0; })},
+      {"holes off the plate", with([](FlangePlate& p) { p.hole_pitch_y_mm = p.height_mm; })},
+      {"side holes over the broad wall", with([](FlangePlate& p) { p.hole_count = 8, p.hole_pitch_y_mm = 16.0; })},
+      {"six holes", with([](FlangePlate& p) { p.hole_count = 6; })},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(horn_body_mesh(kLargeHorn, kWallMm, c.flange), std::invalid_argument);
+    std::ostringstream scad;
+    EXPECT_THROW(write_openscad(scad, kLargeHorn, kWallMm, c.flange), std::invalid_argument);
+    EXPECT_THROW(default_throat_section_mm(kLargeHorn, c.flange, kWallMm), std::invalid_argument);
+  }
   EXPECT_THROW(horn_body_mesh(kLargeHorn, 0.0, std::nullopt), std::invalid_argument);
+  HornDimensions negative_section = kLargeHorn;
+  negative_section.throat_section_mm = -1.0;
+  EXPECT_THROW(horn_body_mesh(negative_section, kWallMm, std::nullopt), std::invalid_argument);
+}
+
+// --- Bolt access --------------------------------------------------------------
+
+// The 12 dB WR-90 horn at 12 GHz: so short that its flared walls stand
+// over the flange's bolt holes without a straight throat section.
+constexpr HornDimensions kShortHorn{48.663673, 33.112495, 22.86, 10.16, 8.95862};
+
+// Lowest point of the mesh straight above (x, y) and higher than z_from;
+// infinity when nothing lies above. Each triangle is met by the vertical
+// line through (x, y) where its barycentric weights in plan are all >= 0.
+double lowest_hit_above(const Mesh& mesh, double x, double y, double z_from) {
+  double lowest = std::numeric_limits<double>::infinity();
+  for (const auto& t : mesh.triangles) {
+    const Point3 a = mesh.vertices[t[0]];
+    const Point3 b = mesh.vertices[t[1]];
+    const Point3 c = mesh.vertices[t[2]];
+    const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::abs(det) < 1e-12) continue;  // a wall standing straight up: met only along its edge
+    const double u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+    const double v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+    if (u < 0.0 || v < 0.0 || u + v > 1.0) continue;
+    const double z = a.z + u * (b.z - a.z) + v * (c.z - a.z);
+    if (z > z_from) lowest = std::min(lowest, z);
+  }
+  return lowest;
+}
+
+// Lowest point of the body over any hole's bolt room, above the flange
+// face: rays cast up from a polar grid of points over each circle.
+double lowest_over_bolt_rooms(const Mesh& mesh, const FlangePlate& flange, double room_radius) {
+  double lowest = std::numeric_limits<double>::infinity();
+  for (const Point2 hole : bolt_hole_centres(flange)) {
+    for (int ring = 0; ring <= 8; ++ring) {
+      const double r = room_radius * ring / 8.0;
+      for (int step = 0; step < 48; ++step) {
+        const double angle = 2.0 * std::numbers::pi * step / 48.0;
+        lowest = std::min(lowest, lowest_hit_above(mesh, hole.x + r * std::cos(angle), hole.y + r * std::sin(angle),
+                                                   flange.thickness_mm + 1e-6));
+      }
+    }
+  }
+  return lowest;
+}
+
+TEST(BoltAccess, RaysFromEveryHoleMeetNothingWithinTheClearance) {
+  const struct {
+    const char* name;
+    HornDimensions horn;
+    int holes;
+  } cases[] = {{"short 12 dB", kShortHorn, 4}, {"short 12 dB, 8 holes", kShortHorn, 8}, {"long 20 dB", kLargeHorn, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlangePlate flange = default_flange(c.horn.guide_width_mm, c.horn.guide_height_mm, kWallMm);
+    flange.hole_count = c.holes;
+    // The clearance as stated: a hex nut's across-corners radius d, its
+    // height 0.8 d plus d, at least 3 mm (ISO 4032 proportions).
+    const double d = flange.hole_diameter_mm;
+    const double radius = d;
+    const double height = std::max(3.0, 1.8 * d);
+    HornDimensions horn = c.horn;
+    horn.throat_section_mm = default_throat_section_mm(horn, flange, kWallMm);
+    const double face = flange.thickness_mm;
+    EXPECT_GE(lowest_over_bolt_rooms(horn_body_mesh(horn, kWallMm, flange), flange, radius) - face, height - 1e-6);
+    if (horn.throat_section_mm == 0.0) continue;
+    // The least such length: a millimetre shorter and a ray meets the wall.
+    horn.throat_section_mm = std::max(0.0, horn.throat_section_mm - 1.0);
+    EXPECT_LT(lowest_over_bolt_rooms(horn_body_mesh(horn, kWallMm, flange), flange, radius) - face, height);
+  }
+  // The short horn needs a section; the long one's walls rise clear by themselves.
+  const FlangePlate flange = default_flange(22.86, 10.16, kWallMm);
+  EXPECT_GT(default_throat_section_mm(kShortHorn, flange, kWallMm), 1.0);
+  EXPECT_EQ(default_throat_section_mm(kLargeHorn, flange, kWallMm), 0.0);
 }
 
 // --- Cut layout, DXF and sheets ---------------------------------------------
@@ -410,6 +562,42 @@ std::vector<Box> cut_outline_boxes(const Drawing& drawing) {
   return boxes;
 }
 
+// The closed cut outlines of a drawing.
+std::vector<std::vector<Point2>> cut_outlines(const Drawing& drawing) {
+  std::vector<std::vector<Point2>> outlines;
+  for (const Polyline& line : drawing.lines) {
+    if (line.layer == Layer::cut && line.closed) outlines.push_back(line.points);
+  }
+  return outlines;
+}
+
+// Twice the signed area of the triangle o, a, b.
+double turn(Point2 o, Point2 a, Point2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool segments_cross(Point2 a, Point2 b, Point2 c, Point2 d) {
+  return ((turn(c, d, a) > 0) != (turn(c, d, b) > 0)) && ((turn(a, b, c) > 0) != (turn(a, b, d) > 0));
+}
+
+// Even-odd rule: a ray to +x crosses the outline an odd number of times.
+bool inside_outline(const std::vector<Point2>& outline, Point2 p) {
+  bool in = false;
+  for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+    const Point2 a = outline[i];
+    const Point2 b = outline[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) in = !in;
+  }
+  return in;
+}
+
+bool outlines_cross(const std::vector<Point2>& p, const std::vector<Point2>& q) {
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    for (std::size_t j = 0; j < q.size(); ++j) {
+      if (segments_cross(p[i], p[(i + 1) % p.size()], q[j], q[(j + 1) % q.size()])) return true;
+    }
+  }
+  return false;
+}
+
 TEST(CutLayout, PiecesNeitherOverlapNorStraddleAPage) {
   for (const NamedHorn& named : kHorns) {
     for (const std::optional<Paper> paper : {std::optional<Paper>{Paper::a4}, std::optional<Paper>{Paper::letter},
@@ -419,25 +607,218 @@ TEST(CutLayout, PiecesNeitherOverlapNorStraddleAPage) {
       options.panels = {1.6, true};
       options.paper = paper;
       const CutLayout layout = cut_layout(named.horn, options);
+      const std::vector<std::vector<Point2>> outlines = cut_outlines(layout.drawing);
       const std::vector<Box> boxes = cut_outline_boxes(layout.drawing);
-      EXPECT_EQ(boxes.size(), 6u);  // four walls, plate, guide opening
-      for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const Box& b = boxes[i];
+      EXPECT_EQ(outlines.size(), 6u);  // four walls, plate, guide opening
+      for (std::size_t i = 0; i < outlines.size(); ++i) {
+        bool shares_its_box = false;  // with the other wall of a pair nested head to tail
         for (std::size_t j = 0; j < i; ++j) {
-          const Box& c = boxes[j];
-          const bool apart = b.max_x < c.min_x || c.max_x < b.min_x || b.max_y < c.min_y || c.max_y < b.min_y;
           // The guide opening lies inside the flange plate; every other pair is apart.
-          const bool nested = (b.min_x > c.min_x && b.max_x < c.max_x && b.min_y > c.min_y && b.max_y < c.max_y) ||
-                              (c.min_x > b.min_x && c.max_x < b.max_x && c.min_y > b.min_y && c.max_y < b.max_y);
-          EXPECT_TRUE(apart || nested) << "outlines " << i << " and " << j;
+          const bool one_in_other = inside_outline(outlines[j], outlines[i][0]) || inside_outline(outlines[i], outlines[j][0]);
+          const bool apart = !outlines_cross(outlines[i], outlines[j]) && !one_in_other;
+          const bool opening = !outlines_cross(outlines[i], outlines[j]) && one_in_other && (i == 5 || j == 5);
+          EXPECT_TRUE(apart || opening) << "outlines " << i << " and " << j;
         }
-        if (!paper) continue;
-        // Each outline lies on one page tile; tiles run from the layout's left and top edges.
+        for (std::size_t j = 0; j < boxes.size(); ++j) {
+          const Box& b = boxes[i];
+          const Box& c = boxes[j];
+          shares_its_box = shares_its_box || (j != i && i < 4 && j < 4 && b.min_x < c.max_x && c.min_x < b.max_x &&
+                                              b.min_y < c.max_y && c.min_y < b.max_y);
+        }
+        if (!paper || shares_its_box) continue;
+        // A piece packed alone lies on one page tile; tiles run from the layout's left and top edges.
+        const Box& b = boxes[i];
         const TileGrid tile = tile_grid(0, 0, *paper);
         const auto tile_of = [](double mm, double size) { return static_cast<int>(std::floor(mm / size)); };
         EXPECT_EQ(tile_of(b.min_x - layout.extent.min_x, tile.tile_width_mm), tile_of(b.max_x - layout.extent.min_x, tile.tile_width_mm));
         EXPECT_EQ(tile_of(layout.extent.max_y - b.max_y, tile.tile_height_mm), tile_of(layout.extent.max_y - b.min_y, tile.tile_height_mm));
       }
+    }
+  }
+}
+
+// --- Sheets of every size -----------------------------------------------------
+
+// Horns from kalven-kit design, and the sheets they are built from.
+struct SheetCase {
+  const char* name;
+  HornDimensions horn;
+  double sheet_mm;
+  bool tabs;
+  int most_a4_pages;  // tiles printed on A4, the page map aside
+};
+constexpr SheetCase kSheetHorns[] = {
+    // WR-28, 10 dB at 30 GHz, phase errors 0.1 and 0.2: walls about 4 mm long.
+    {"tiny", {12.485656, 9.067116, 7.112, 3.556, 3.223277}, 0.5, true, 1},
+    // WR-90, 20 dB at 12 GHz: the walls laid on their sides, one of them
+    // with the notes on a page and two on each other page.
+    {"typical", {116.72077, 79.42096, 22.86, 10.16, 128.75215}, 1.6, true, 3},
+    // WR-430, 25 dB at 2 GHz: walls nearly 3 m long.
+    {"huge", {1232.4933, 838.6322, 109.22, 54.61, 2831.0474}, 0.0, false, 174},
+};
+
+CutLayout sheet_layout(const SheetCase& c, std::optional<Paper> paper, DisplayUnit unit = DisplayUnit::mm) {
+  HornDimensions horn = c.horn;
+  horn.throat_section_mm = default_throat_section_mm(
+      horn, default_flange(horn.guide_width_mm, horn.guide_height_mm, c.sheet_mm), c.sheet_mm);
+  SheetOptions options;
+  options.panels = {c.sheet_mm, c.tabs};
+  options.paper = paper;
+  options.unit = unit;
+  return cut_layout(horn, options);
+}
+
+// The inked box of a text as cairo sets it in the sheets' face, DejaVu Sans:
+// from the glyphs' own extents, not the layout's estimate. Corners
+// counter-clockwise.
+std::array<Point2, 4> inked_box(cairo_t* cr, const Text& text) {
+  cairo_set_font_face(cr, figures::font_face(false));  // the glyphs the sheets set
+  // Measured at 100 units to the em, where whole-unit hinting costs
+  // nothing, then scaled: DejaVu Sans's capitals are 0.729 em tall.
+  cairo_set_font_size(cr, 100.0);
+  cairo_text_extents_t ink;
+  cairo_text_extents(cr, text.text.c_str(), &ink);
+  const double scale = text.height_mm / 0.729 / 100.0;
+  for (double* value : {&ink.x_bearing, &ink.y_bearing, &ink.width, &ink.height, &ink.x_advance}) *value *= scale;
+  const double start = text.align == TextAlign::left ? 0.0 : text.align == TextAlign::centre ? -ink.x_advance / 2 : -ink.x_advance;
+  const double angle = text.angle_deg * std::numbers::pi / 180.0;
+  const Point2 along{std::cos(angle), std::sin(angle)};
+  const Point2 up{-along.y, along.x};
+  const double x0 = start + ink.x_bearing;
+  const double x1 = x0 + ink.width;
+  const double y0 = -(ink.y_bearing + ink.height);  // cairo's y runs down
+  const double y1 = -ink.y_bearing;
+  const auto at = [&](double x, double y) { return text.at + x * along + y * up; };
+  return {at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+}
+
+bool inside_box(const std::array<Point2, 4>& box, Point2 p) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (turn(box[i], box[(i + 1) % 4], p) < 0) return false;
+  }
+  return true;
+}
+
+bool box_meets_line(const std::array<Point2, 4>& box, Point2 a, Point2 b) {
+  if (inside_box(box, a) || inside_box(box, b)) return true;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (segments_cross(box[i], box[(i + 1) % 4], a, b)) return true;
+  }
+  return false;
+}
+
+bool boxes_overlap(const std::array<Point2, 4>& p, const std::array<Point2, 4>& q) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (box_meets_line(q, p[i], p[(i + 1) % 4])) return true;
+  }
+  return inside_box(p, q[0]);
+}
+
+TEST(CutLayout, TextsKeepClearOfCutLinesAndOfEachOther) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  for (const SheetCase& c : kSheetHorns) {
+    for (const auto& [paper, unit] : {std::pair{std::optional<Paper>{Paper::a4}, DisplayUnit::mm},
+                                      std::pair{std::optional<Paper>{}, DisplayUnit::mm},
+                                      std::pair{std::optional<Paper>{Paper::letter}, DisplayUnit::inch}}) {
+      SCOPED_TRACE(testing::Message() << c.name << (paper ? ", paper" : ", one sheet")
+                                      << (unit == DisplayUnit::inch ? ", inches" : ""));
+      const CutLayout layout = sheet_layout(c, paper, unit);
+      std::vector<std::array<Point2, 4>> boxes;
+      for (const Text& text : layout.drawing.texts) boxes.push_back(inked_box(cr, text));
+      // Cut lines: outlines, and the bolt holes as 32-sided polygons.
+      std::vector<std::pair<Point2, Point2>> cuts;
+      for (const Polyline& line : layout.drawing.lines) {
+        if (line.layer != Layer::cut) continue;
+        for (std::size_t i = 0; i + 1 < line.points.size(); ++i) cuts.push_back({line.points[i], line.points[i + 1]});
+        if (line.closed) cuts.push_back({line.points.back(), line.points.front()});
+      }
+      for (const Circle& hole : layout.drawing.circles) {
+        for (int k = 0; k < 32; ++k) {
+          const auto at = [&](int n) {
+            return hole.centre + Point2{hole.radius_mm * std::cos(n * std::numbers::pi / 16), hole.radius_mm * std::sin(n * std::numbers::pi / 16)};
+          };
+          cuts.push_back({at(k), at(k + 1)});
+        }
+      }
+      int crossings = 0;
+      int overlaps = 0;
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (const auto& [a, b] : cuts) {
+          if (box_meets_line(boxes[i], a, b)) {
+            ++crossings;
+            ADD_FAILURE() << "'" << layout.drawing.texts[i].text << "' crosses a cut line";
+            break;
+          }
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+          if (boxes_overlap(boxes[i], boxes[j])) {
+            ++overlaps;
+            ADD_FAILURE() << "'" << layout.drawing.texts[i].text << "' overlaps '" << layout.drawing.texts[j].text << "'";
+          }
+        }
+      }
+      // Every text is at least the legible minimum.
+      for (const Text& text : layout.drawing.texts) EXPECT_GE(text.height_mm, 2.0 - 1e-9) << text.text;
+      // The flange plate is named where none of its holes is.
+      const auto plate = std::find_if(layout.drawing.texts.begin(), layout.drawing.texts.end(),
+                                      [](const Text& t) { return t.text == "FLANGE PLATE"; });
+      ASSERT_NE(plate, layout.drawing.texts.end());
+      EXPECT_EQ(crossings + overlaps, 0);
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+// True when any part of the drawing lies in the rectangle [x0, x1] x [y0, y1]:
+// a line's segment, a text's estimated box, or the inside of a cut outline.
+bool drawing_meets_rect(const Drawing& drawing, double x0, double y0, double x1, double y1) {
+  const std::array<Point2, 4> rect{Point2{x0, y0}, Point2{x1, y0}, Point2{x1, y1}, Point2{x0, y1}};
+  for (const Polyline& line : drawing.lines) {
+    const std::size_t n = line.points.size();
+    for (std::size_t i = 0; i + 1 < n + (line.closed ? 1 : 0); ++i) {
+      if (box_meets_line(rect, line.points[i], line.points[(i + 1) % n])) return true;
+    }
+    if (line.layer == Layer::cut && line.closed && inside_outline(line.points, {0.5 * (x0 + x1), 0.5 * (y0 + y1)})) return true;
+  }
+  for (const Circle& circle : drawing.circles) {
+    const double nx = std::clamp(circle.centre.x, x0, x1);
+    const double ny = std::clamp(circle.centre.y, y0, y1);
+    if (std::hypot(nx - circle.centre.x, ny - circle.centre.y) <= circle.radius_mm) return true;
+  }
+  for (const Text& text : drawing.texts) {
+    const std::array<Point2, 4> box = text_corners(text);
+    if (boxes_overlap(box, rect)) return true;
+  }
+  return false;
+}
+
+TEST(CutSheet, TilesPrintOnlyWhereThereIsDrawingAndFewPages) {
+  for (const SheetCase& c : kSheetHorns) {
+    SCOPED_TRACE(c.name);
+    const CutLayout layout = sheet_layout(c, Paper::a4);
+    const TileGrid grid = tile_grid(layout.extent.width(), layout.extent.height(), Paper::a4);
+    const std::vector<bool> printed = printed_tiles(layout.drawing, layout.extent, grid);
+    int pages = 0;
+    for (int row = 0; row < grid.rows; ++row) {
+      for (int column = 0; column < grid.columns; ++column) {
+        const double x0 = layout.extent.min_x + column * grid.tile_width_mm;
+        const double y1 = layout.extent.max_y - row * grid.tile_height_mm;
+        // A hair inside the tile, so that a line along its edge counts for one side only.
+        const bool carries = drawing_meets_rect(layout.drawing, x0 + 1e-6, y1 - grid.tile_height_mm + 1e-6,
+                                                x0 + grid.tile_width_mm - 1e-6, y1 - 1e-6);
+        EXPECT_EQ(printed[static_cast<std::size_t>(row * grid.columns + column)], carries) << "tile " << row << ", " << column;
+        pages += carries ? 1 : 0;
+      }
+    }
+    // Pages against the pieces' own area over one page's printable area.
+    const double area_pages = layout.pieces_area_mm2 / (grid.tile_width_mm * grid.tile_height_mm);
+    std::cout << c.name << ": " << pages << " tiled pages for " << area_pages << " pages of pieces, ratio "
+              << pages / area_pages << "\n";
+    EXPECT_LE(pages, c.most_a4_pages);
+    if (area_pages > 20.0) {
+      EXPECT_LE(pages, 1.5 * area_pages);
     }
   }
 }
@@ -743,14 +1124,16 @@ TEST(CutSheet, PdfIsOnePageWhenItFitsAndTilesWhenItDoesNot) {
     EXPECT_NE(facts.text.find("KALVEN pyramidal horn"), std::string::npos);
     if (!c.tiled) {
       EXPECT_EQ(facts.pages, 1);
-      EXPECT_EQ(facts.text.find("Page R1 C1"), std::string::npos);
+      EXPECT_EQ(facts.text.find("Page map"), std::string::npos);
       continue;
     }
     EXPECT_GT(facts.pages, 1);
-    // Every page names its row and column.
+    // A page map first, then every page names its number, row and column.
+    EXPECT_NE(facts.text.find("Page map"), std::string::npos);
     int named = 0;
-    for (std::size_t at = facts.text.find("Page R"); at != std::string::npos; at = facts.text.find("Page R", at + 1)) ++named;
-    EXPECT_EQ(named, facts.pages);
+    for (std::size_t at = facts.text.find(", column "); at != std::string::npos; at = facts.text.find(", column ", at + 1)) ++named;
+    EXPECT_EQ(named, facts.pages - 1);
+    EXPECT_NE(facts.text.find("Page 2 of " + std::to_string(facts.pages) + ": row 1"), std::string::npos);
   }
   SheetOptions one_sheet;
   one_sheet.paper = std::nullopt;

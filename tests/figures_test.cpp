@@ -82,6 +82,7 @@ DrawingFigure sample_drawing() {
   };
   return {"Horn",
           {view("Top view (H plane)", mouth_h, throat_h), view("Side view (E plane)", mouth_e, throat_e)},
+          "Horn drawing",
           {{"Mouth", "116.0 x 79.0 mm"}, {"Throat", "23.0 x 10.0 mm"}},
           "mm",
           1.0};
@@ -464,6 +465,59 @@ TEST_F(RecordingSurface, PatternLevelsBelowTheFloorMeetAtThePolarCentre) {
   EXPECT_THROW(draw_pattern_figure(cr_, frame_, {"", "", "", {}, {0.0, 0.0}, {}, {}}), std::invalid_argument);
   figure.beamwidths = {{3, -3.0, 20.0, "no such plane"}};
   EXPECT_THROW(draw_pattern_figure(cr_, frame_, figure), std::invalid_argument);
+}
+
+TEST_F(RecordingSurface, PatternOverAPartialRangeDrawsWithinIt) {
+  const struct {
+    double from;
+    double to;
+    std::size_t markers;  // beamwidth markers whose angle lies in the range: +11.8 and +22.65 deg from 0 up
+  } cases[] = {{0.0, 180.0, 2}, {-10.0, 10.0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    PatternFigure figure = sample_pattern();
+    for (Series& plane : figure.planes) {
+      std::erase_if(plane.points, [&](Point p) { return p.x < c.from || p.x > c.to; });
+    }
+    const PatternFigureRecord record = draw_pattern_figure(cr_, frame_, figure);
+    ASSERT_EQ(cairo_status(cr_), CAIRO_STATUS_SUCCESS);
+    // Across the rectangular axes (levels below the floor are clipped, not moved).
+    const Rect& area = record.rectangular.transform.plot_area;
+    for (const DrawnPath& path : record.rectangular.paths) {
+      for (const Point p : path.device_points) {
+        EXPECT_GE(p.x, area.x - 1e-9) << path.label;
+        EXPECT_LE(p.x, area.right() + 1e-9) << path.label;
+      }
+    }
+    std::size_t markers = 0;
+    for (const auto& mark : figure.beamwidths) markers += drawn_points(record.rectangular.paths, mark.text).size();
+    EXPECT_EQ(markers, c.markers);
+    markers = 0;
+    for (const auto& mark : figure.beamwidths) markers += drawn_points(record.polar.paths, mark.text).size();
+    EXPECT_EQ(markers, c.markers);
+    // The polar panel: every path point at an angle within the range (0 up, clockwise).
+    const PolarTransform& polar = record.polar.transform;
+    for (const DrawnPath& path : record.polar.paths) {
+      for (const Point p : path.device_points) {
+        const double dx = p.x - polar.centre.x;
+        const double dy = p.y - polar.centre.y;
+        if (std::hypot(dx, dy) < 1e-6) continue;
+        const double angle = std::atan2(dx, -dy) * 180.0 / kPi;
+        EXPECT_GE(angle, c.from - 1e-6) << path.label;
+        EXPECT_LE(angle, c.to + 1e-6) << path.label;
+      }
+    }
+  }
+}
+
+TEST_F(RecordingSurface, LongAxisTitlesBreakIntoTwoLinesWithinTheAxis) {
+  const std::string title = "Phase centre behind aperture (mm)";
+  const double whole = text_size(cr_, FontRole::axis_title, title).width;
+  EXPECT_EQ(axis_title_lines(cr_, title, whole + 1.0), std::vector<std::string>{title});
+  const std::vector<std::string> lines = axis_title_lines(cr_, title, 0.6 * whole);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Phase centre behind", "aperture (mm)"}));
+  for (const std::string& line : lines) EXPECT_LE(text_size(cr_, FontRole::axis_title, line).width, 0.6 * whole);
+  EXPECT_TRUE(axis_title_lines(cr_, "", 10.0).empty());
 }
 
 TEST_F(RecordingSurface, DrawingViewsShareOneStandardScale) {
