@@ -86,9 +86,14 @@ void png_write_to_sink(png_structp png, png_bytep data, png_size_t length) {
 
 void png_flush_nothing(png_structp) {}
 
+// libpng's errors end the write through its jump buffer; the caller reports
+// the failure once, so libpng prints nothing of its own.
+[[noreturn]] void png_fail_quietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warn_nothing(png_structp, png_const_charp) {}
+
 // Writes an opaque RGB24 image as an 8-bit RGB PNG; false when a write fails.
 bool write_rgb_png(cairo_surface_t* image, PngOutput output) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &png_fail_quietly, &png_warn_nothing);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   const int width = cairo_image_surface_get_width(image);

@@ -153,8 +153,8 @@ void build(const CLI::App& command, const BuildOptions& options) {
     throw CommandError(kUsageError, "--wall: a printed body needs a wall thickness above 0");
   if (!flange && (!options.flange_holes.empty() || !options.flange_size.empty()))
     throw CommandError(kUsageError, "--flange-holes and --flange-size describe a flange: not with --flange none");
-  const std::optional<double> throat_section =
-      options.throat_section == "auto" ? std::nullopt : std::optional(section_length_mm(options.throat_section, unit));
+  const bool section_given = options.throat_section != "auto";
+  const double section_mm = section_given ? section_length_mm(options.throat_section, unit) : 0.0;
   // The material the pieces are made of: the cut sheet, or the printed wall.
   const double material_mm = is_cut_sheet(format->second) ? sheet_mm : wall_mm;
 
@@ -169,8 +169,8 @@ void build(const CLI::App& command, const BuildOptions& options) {
     // The straight section below the throat: as given, or the least that
     // clears the bolts (none without a flange).
     fabrication::HornDimensions body = dimensions;
-    body.throat_section_mm = throat_section.value_or(
-        plate ? fabrication::default_throat_section_mm(dimensions, *plate, material_mm) : 0.0);
+    body.throat_section_mm =
+        section_given || !plate ? section_mm : fabrication::default_throat_section_mm(dimensions, *plate, material_mm);
     fabrication::SheetOptions sheet{.panels = {.sheet_thickness_mm = sheet_mm, .tabs = options.tabs},
                                     .flange = flange,
                                     .flange_plate = plate,

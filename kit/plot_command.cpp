@@ -376,8 +376,8 @@ void add_plot_command(CLI::App& app) {
     double wanted = (results.front().frequency_ghz + results.back().frequency_ghz) / 2.0;
     if (!cut_frequency.empty()) {
       wanted = value_or_usage_error(parse_frequency_ghz(cut_frequency), "--cut-freq");
-    } else if (horn.design_frequency_ghz) {
-      wanted = *horn.design_frequency_ghz;
+    } else if (horn.frequency_ghz) {
+      wanted = *horn.frequency_ghz;
     }
     const SimulatedFrequency* at = &results.front();
     for (const SimulatedFrequency& f : results) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "kit/document_output.h"
+#include "kit/horn_documents.h"
 #include "kit/output_file.h"
 #include "kit/subcommands.h"
 #include "kit/warnings.h"
@@ -267,13 +268,9 @@ void simulate(const SimulateOptions& options) {
 
   std::vector<float> frequencies;
   for (int32_t n = 0; n < band_point_count(band); ++n) frequencies.push_back(band_frequency(band, n));
-  const std::vector<Finding> findings = assess({horn.design.horn, horn.guide.size, horn.design.axial_length, frequencies, unit});
-  refuse_errors(findings);
+  const std::vector<Finding> findings = assess_horn(horn, band, unit, false);
 
-  const auto millimetres = [](float inches) { return static_cast<double>(from_inches(inches, kMillimetres)); };
-  const fabrication::HornDimensions dimensions{millimetres(horn.design.horn.width), millimetres(horn.design.horn.height),
-                                               millimetres(horn.guide.size.width), millimetres(horn.guide.size.height),
-                                               millimetres(horn.design.axial_length)};
+  const fabrication::HornDimensions dimensions = horn_dimensions_mm(horn);
   simulation::SimulationRequest request;
   for (const float f : frequencies) request.frequencies_ghz.push_back(f);
   request.level = mesh_level(options.mesh);
