@@ -248,11 +248,7 @@ std::string text_tail(const Document& document) {
       out += "\n";
     }
   }
-  if (!document.findings.empty()) {
-    out += "\n";
-    for (const Finding& finding : document.findings)
-      out += std::string(severity_name(finding.severity)) + ": " + finding.message + "\n";
-  }
+  out += findings_text(document.findings);
   return out;
 }
 
@@ -356,6 +352,14 @@ std::string DocumentStream::tail() const {
 std::string render(const Document& document, Format format) {
   DocumentStream stream(document, format);
   return stream.head() + stream.tail();
+}
+
+std::string findings_text(const std::vector<Finding>& findings) {
+  if (findings.empty()) return "";
+  std::string out = "\n";
+  for (const Finding& finding : findings)
+    out += std::string(severity_name(finding.severity)) + ": " + finding.message + "\n";
+  return out;
 }
 
 std::string findings_for_stderr(const std::vector<Finding>& findings) {

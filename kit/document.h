@@ -79,6 +79,10 @@ class DocumentStream {
   int64_t rows_ = 0;
 };
 
+// The findings as the text form closes with them: a blank line, then
+// "<severity>: <message>" lines; nothing without findings.
+std::string findings_text(const std::vector<Finding>& findings);
+
 // The findings as stderr lines "kalven-kit: <severity>: <message>", for CSV
 // output, which has no place for them.
 std::string findings_for_stderr(const std::vector<Finding>& findings);

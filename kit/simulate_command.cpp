@@ -101,7 +101,8 @@ std::string mesh_summary(const simulation::SimulationResult& result) {
          " across the E-plane walls), " + std::to_string(result.cells) + " cells";
 }
 
-std::string render_text(const simulation::SimulationResult& result, const std::vector<ComparedRow>& rows) {
+std::string render_text(const simulation::SimulationResult& result, const std::vector<ComparedRow>& rows,
+                        const std::vector<Finding>& findings) {
   std::ostringstream out;
   out << "Full-wave check with openEMS against the aperture model\n"
       << "Mesh " << mesh_summary(result) << "; solver " << duration_text(result.solver_seconds) << ", far field "
@@ -126,7 +127,7 @@ std::string render_text(const simulation::SimulationResult& result, const std::v
     out << '\n';
   }
   out << "\nThe model's beamwidths are those of its cuts with the obliquity factor; diff is openEMS less the model.\n";
-  return out.str();
+  return out.str() + findings_text(findings);
 }
 
 Json optional_json(const std::optional<double>& value) {
@@ -302,7 +303,7 @@ void simulate(const SimulateOptions& options) {
     for (const FullWaveFrequency& f : result.frequencies) rows.push_back(compare(f, horn.design.horn));
     switch (options.output.output_format()) {
       case Format::text:
-        write_output(options.output.output_path, render_text(result, rows));
+        write_output(options.output.output_path, render_text(result, rows, findings));
         break;
       case Format::json:
         write_output(options.output.output_path, render_json(result, rows, horn, band, unit, findings));
