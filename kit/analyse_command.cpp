@@ -14,6 +14,7 @@ void add_analyse_command(CLI::App& app) {
     HornSourceOptions horn;
     std::string frequency;
     std::string band;
+    ModelOptionsText models;
     OutputOptions output;
   };
   auto options = std::make_shared<Options>();
@@ -32,10 +33,12 @@ void add_analyse_command(CLI::App& app) {
   command->add_option("--e-radius", dimensions.e_radius, "E-plane slant radius lE")->excludes(length);
   CLI::Option* frequency = command->add_option("--freq", options->frequency, "Frequency, with GHz or MHz");
   command->add_option("--band", options->band, "Band START:STOP:STEP in GHz, such as 10:14:0.1")->excludes(frequency);
+  add_model_options(*command, options->models);
   add_output_options(*command, options->output);
   command->footer("Example: kalven-kit analyse --aperture 4.595x3.127in --guide WR-90 --length 5.069in --band 10:14:1");
   command->callback([options] {
     const LengthUnit unit = options->output.unit();
+    const ModelChoice models = resolve_models(options->models, unit);
     Band band{};
     if (!options->band.empty()) {
       band = value_or_usage_error(parse_band(options->band), "--band");
@@ -46,7 +49,8 @@ void add_analyse_command(CLI::App& app) {
       throw CommandError(kUsageError, "give a frequency by --freq or a band by --band");
     }
     const SourcedHorn horn = resolve_horn(options->horn, unit);
-    put_out_response(response_document("analyse", horn, band, unit), horn.design.horn, band, options->output);
+    put_out_response(response_document("analyse", horn, band, unit, models), horn.design.horn, band, models.settings,
+                     options->output);
   });
 }
 

@@ -4,16 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 namespace kalven::kit {
 namespace {
 
 // One quantity of the design or one column of the rows.
 struct Column {
-  std::string_view label;     // text header
-  std::string_view key;       // JSON key and, with the unit, CSV header
+  std::string label;          // text header
+  std::string key;            // JSON key and, with the unit, CSV header
   bool is_length;             // put out in the document's length unit
-  std::string_view unit;      // for other quantities
+  std::string unit;           // for other quantities
   int decimals;               // text form
 };
 
@@ -34,6 +35,23 @@ const std::array<DesignField, 7> kDesignFields = {{
 
 const Column kGainField{"Gain reached", "gain", false, "dB", 2};
 
+// The fields of a horn sized for a gain model, after the gain reached: the
+// model's gain, the horn the classical sizing gives for the goal, and what
+// the model's gain costs in size. Lengths in inches.
+std::vector<std::pair<Column, float>> model_sizing_fields(const ModelSizingNote& note, const HornDesign& design) {
+  const std::string name(gain_model_name(note.model));
+  const HornDesign& classical = note.classical_design;
+  const auto percent_over = [](float value, float base) { return 100.0f * (value / base - 1.0f); };
+  return {{{"Gain of the " + name + " model", name + "_gain", false, "dB", 2}, static_cast<float>(note.model_gain_db)},
+          {{"Classical design's width A", "classical_aperture_width", true, "", 3}, classical.horn.width},
+          {{"Classical design's height B", "classical_aperture_height", true, "", 3}, classical.horn.height},
+          {{"Classical design's length L", "classical_axial_length", true, "", 3}, classical.axial_length},
+          {{"Extra aperture area", "extra_aperture_area", false, "percent", 1},
+           percent_over(design.horn.width * design.horn.height, classical.horn.width * classical.horn.height)},
+          {{"Extra axial length", "extra_axial_length", false, "percent", 1},
+           percent_over(design.axial_length, classical.axial_length)}};
+}
+
 struct RowColumn {
   Column column;
   std::function<float(const ResponseRow&)> value;  // lengths in inches
@@ -50,6 +68,61 @@ const std::array<RowColumn, 8> kRowColumns = {{
     {{"H phase ctr", "h_phase_centre", true, "", 3}, [](const ResponseRow& r) { return r.h_phase_centre; }},
 }};
 
+// One model's column set: directivity and the four beamwidths; none as NaN.
+const std::array<std::pair<Column, std::function<std::optional<double>(const ModelResponse&)>>, 5> kModelColumns = {{
+    {{"Gain", "gain", false, "dB", 2}, [](const ModelResponse& r) { return std::optional(r.directivity_dbi); }},
+    {{"E 3dB", "e_3db_beamwidth", false, "deg", 2}, [](const ModelResponse& r) { return r.e_3db_deg; }},
+    {{"H 3dB", "h_3db_beamwidth", false, "deg", 2}, [](const ModelResponse& r) { return r.h_3db_deg; }},
+    {{"E 10dB", "e_10db_beamwidth", false, "deg", 2}, [](const ModelResponse& r) { return r.e_10db_deg; }},
+    {{"H 10dB", "h_10db_beamwidth", false, "deg", 2}, [](const ModelResponse& r) { return r.h_10db_deg; }},
+}};
+
+float single(std::optional<double> value) {
+  return value ? static_cast<float>(*value) : std::numeric_limits<float>::quiet_NaN();
+}
+
+Column named_by(const Column& column, GainModel model) {
+  Column named = column;
+  named.key = std::string(gain_model_name(model)) + "_" + column.key;
+  return named;
+}
+
+// A column as put out, with the model whose set it belongs to ("" for the
+// frequency or angle, and for every column when no model was chosen).
+template <typename Value>
+struct Cell {
+  Column column;
+  Value value;  // lengths in inches
+  std::string group;
+};
+
+// A row's column: its value from the classical row and the further models' responses.
+using RowCell = Cell<std::function<float(const ResponseRow&, const std::vector<ModelResponse>&)>>;
+
+// The columns of a document's rows: the frequency, the classical set unless
+// left out, then each further model's set.
+std::vector<RowCell> row_cells(const Document& document) {
+  const bool grouped = !document.classical_rows || !document.row_models.empty();
+  const std::string classical = grouped ? std::string(gain_model_name(GainModel::classical)) : "";
+  std::vector<RowCell> cells;
+  for (size_t c = 0; c < kRowColumns.size(); ++c) {
+    if (c > 0 && !document.classical_rows) break;
+    const RowColumn& column = kRowColumns[c];
+    cells.push_back({column.column,
+                     [&column](const ResponseRow& row, const std::vector<ModelResponse>&) { return column.value(row); },
+                     c == 0 ? "" : classical});
+  }
+  for (size_t m = 0; m < document.row_models.size(); ++m) {
+    for (const auto& [column, value] : kModelColumns)
+      cells.push_back({named_by(column, document.row_models[m]),
+                       [m, &value](const ResponseRow&, const std::vector<ModelResponse>& models) {
+                         return single(value(models.at(m)));
+                       },
+                       std::string(gain_model_name(document.row_models[m]))});
+  }
+  return cells;
+}
+
 struct PatternColumn {
   Column column;
   std::function<float(const PatternTable&, size_t)> value;
@@ -62,6 +135,37 @@ const std::array<PatternColumn, 5> kPatternColumns = {{
     {{"H plane", "h", false, "dB", 2}, [](const PatternTable& p, size_t i) { return p.h_plane[i].relative_db; }},
     {{"H plane", "h", false, "dBi", 2}, [](const PatternTable& p, size_t i) { return p.h_plane[i].gain_dbi; }},
 }};
+
+// A pattern's column: its value at angle i.
+using PatternCell = Cell<std::function<float(size_t)>>;
+
+// The columns of a pattern: the angle, the classical cuts unless left out,
+// then each further model's.
+std::vector<PatternCell> pattern_cells(const PatternTable& pattern) {
+  const bool grouped = !pattern.classical || !pattern.models.empty();
+  const std::string classical = grouped ? std::string(gain_model_name(GainModel::classical)) : "";
+  std::vector<PatternCell> cells;
+  for (size_t c = 0; c < kPatternColumns.size(); ++c) {
+    if (c > 0 && !pattern.classical) break;
+    const PatternColumn& column = kPatternColumns[c];
+    cells.push_back({column.column, [&pattern, &column](size_t i) { return column.value(pattern, i); },
+                     c == 0 ? "" : classical});
+  }
+  for (const ModelCuts& cuts : pattern.models) {
+    const std::string name(gain_model_name(cuts.model));
+    for (size_t c = 1; c < kPatternColumns.size(); ++c) {
+      const bool e_plane = c < 3;
+      const bool relative = c % 2 == 1;
+      cells.push_back({named_by(kPatternColumns[c].column, cuts.model),
+                       [&cuts, e_plane, relative](size_t i) {
+                         const PatternPoint& point = (e_plane ? cuts.e_plane : cuts.h_plane)[i];
+                         return relative ? point.relative_db : point.gain_dbi;
+                       },
+                       name});
+    }
+  }
+  return cells;
+}
 
 // Beamwidths of the cuts: name, value (none where the level is not reached).
 std::vector<std::pair<std::string, std::optional<float>>> pattern_widths(const PatternTable& pattern) {
@@ -97,6 +201,18 @@ std::string padded_right(std::string text, size_t width) {
 
 std::string csv_header(const Column& column, const LengthUnit& unit) {
   return std::string(column.key) + "_" + unit_of(column, unit);
+}
+
+// The group line over the column headers: each model's name over the first
+// column of its set; none when no group is named.
+template <typename Value>
+std::string group_line(const std::vector<Cell<Value>>& cells, size_t column_width) {
+  std::string line;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const bool first = !cells[c].group.empty() && (c == 0 || cells[c - 1].group != cells[c].group);
+    line += padded_left(first ? cells[c].group : "", column_width);
+  }
+  return line.find_first_not_of(' ') == std::string::npos ? "" : line + "\n";
 }
 
 std::string csv_line(const std::vector<std::string>& cells) {
@@ -163,6 +279,11 @@ Json json_head(const Document& document) {
     for (const DesignField& field : kDesignFields)
       design[csv_header(field.column, unit)] = exact(from_inches(field.value(*document.design), unit));
     design[csv_header(kGainField, unit)] = exact(document.gain_db);
+    if (document.model_sizing) {
+      design["model"] = gain_model_name(document.model_sizing->model);
+      for (const auto& [column, value] : model_sizing_fields(*document.model_sizing, *document.design))
+        design[csv_header(column, unit)] = exact(put_out(column, value, unit));
+    }
     json["design"] = design;
   } else {
     json["design"] = nullptr;
@@ -179,14 +300,25 @@ Json json_tail(const Document& document) {
     Json table;
     table["frequency_GHz"] = exact(pattern.frequency_ghz);
     table["obliquity"] = pattern.obliquity;
-    table["gain_dBi"] = exact(pattern.gain_dbi);
-    for (const auto& [name, width] : pattern_widths(pattern))
-      table["beamwidths"][name] = width ? exact(*width) : Json(nullptr);
+    if (pattern.classical) {
+      table["gain_dBi"] = exact(pattern.gain_dbi);
+      for (const auto& [name, width] : pattern_widths(pattern))
+        table["beamwidths"][name] = width ? exact(*width) : Json(nullptr);
+    }
+    if (!pattern.models.empty()) {
+      table["models"] = Json::array();
+      for (const ModelCuts& cuts : pattern.models) {
+        Json model{{"model", gain_model_name(cuts.model)}};
+        for (const auto& [column, value] : kModelColumns)
+          model[csv_header(column, unit)] = exact(single(value(cuts.response)));
+        table["models"].push_back(model);
+      }
+    }
     table["points"] = Json::array();
+    const std::vector<PatternCell> cells = pattern_cells(pattern);
     for (size_t i = 0; i < pattern.e_plane.size(); ++i) {
       Json point;
-      for (const PatternColumn& column : kPatternColumns)
-        point[csv_header(column.column, unit)] = exact(column.value(pattern, i));
+      for (const PatternCell& cell : cells) point[csv_header(cell.column, unit)] = exact(cell.value(i));
       table["points"].push_back(point);
     }
     json["pattern"] = table;
@@ -204,21 +336,31 @@ std::string text_head(const Document& document) {
   if (document.design) {
     size_t width = kGainField.label.size();
     for (const DesignField& field : kDesignFields) width = std::max(width, field.column.label.size());
+    if (document.model_sizing) {
+      for (const auto& field : model_sizing_fields(*document.model_sizing, *document.design))
+        width = std::max(width, field.first.label.size());
+    }
     for (const DesignField& field : kDesignFields)
       out += padded_right(std::string(field.column.label), width + 2) +
              padded_left(fixed(from_inches(field.value(*document.design), unit), field.column.decimals), 10) + " " +
              std::string(unit.name) + "\n";
     out += padded_right(std::string(kGainField.label), width + 2) +
            padded_left(fixed(document.gain_db, kGainField.decimals), 10) + " dB\n";
+    if (document.model_sizing) {
+      for (const auto& [column, value] : model_sizing_fields(*document.model_sizing, *document.design))
+        out += padded_right(column.label, width + 2) + padded_left(fixed(put_out(column, value, unit), column.decimals), 10) +
+               " " + unit_of(column, unit) + "\n";
+    }
   }
   if (document.has_rows) {
     if (!out.empty()) out += "\n";
+    const std::vector<RowCell> cells = row_cells(document);
     std::string labels, units;
-    for (const RowColumn& column : kRowColumns) {
-      labels += padded_left(std::string(column.column.label), kRowColumnWidth);
-      units += padded_left("(" + unit_of(column.column, unit) + ")", kRowColumnWidth);
+    for (const RowCell& cell : cells) {
+      labels += padded_left(cell.column.label, kRowColumnWidth);
+      units += padded_left("(" + unit_of(cell.column, unit) + ")", kRowColumnWidth);
     }
-    out += labels + "\n" + units + "\n";
+    out += group_line(cells, kRowColumnWidth) + labels + "\n" + units + "\n";
   }
   return out;
 }
@@ -228,23 +370,45 @@ std::string text_tail(const Document& document) {
   if (document.pattern) {
     const PatternTable& pattern = *document.pattern;
     if (document.design || document.has_rows) out += "\n";
-    out += "Pattern at " + fixed(pattern.frequency_ghz, 4) + " GHz" +
-           (pattern.obliquity ? ", with the obliquity factor" : "") + "; boresight gain " +
-           fixed(pattern.gain_dbi, 2) + " dBi\n";
     const auto width_text = [](std::optional<float> width) { return width ? fixed(*width, 2) + " deg" : std::string("not reached"); };
-    out += "Beamwidths: E 3 dB " + width_text(pattern.e_widths.at_3db_deg) + ", H 3 dB " +
-           width_text(pattern.h_widths.at_3db_deg) + ", E 10 dB " + width_text(pattern.e_widths.at_10db_deg) +
-           ", H 10 dB " + width_text(pattern.h_widths.at_10db_deg) + "\n\n";
-    constexpr size_t kColumnWidth = 10;
-    std::string labels, units;
-    for (const PatternColumn& column : kPatternColumns) {
-      labels += padded_left(std::string(column.column.label), kColumnWidth);
-      units += padded_left("(" + std::string(column.column.unit) + ")", kColumnWidth);
+    const auto widths_text = [&](std::optional<float> e3, std::optional<float> h3, std::optional<float> e10,
+                                 std::optional<float> h10) {
+      return "E 3 dB " + width_text(e3) + ", H 3 dB " + width_text(h3) + ", E 10 dB " + width_text(e10) + ", H 10 dB " +
+             width_text(h10);
+    };
+    const auto optional_single = [](std::optional<double> value) {
+      return value ? std::optional(static_cast<float>(*value)) : std::nullopt;
+    };
+    out += "Pattern at " + fixed(pattern.frequency_ghz, 4) + " GHz" +
+           (pattern.obliquity && pattern.classical ? ", with the obliquity factor" : "");
+    if (pattern.classical) {
+      out += "; boresight gain " + fixed(pattern.gain_dbi, 2) + " dBi\n";
+      out += "Beamwidths: " +
+             widths_text(pattern.e_widths.at_3db_deg, pattern.h_widths.at_3db_deg, pattern.e_widths.at_10db_deg,
+                         pattern.h_widths.at_10db_deg) +
+             "\n";
+    } else {
+      out += "\n";
     }
-    out += labels + "\n" + units + "\n";
+    for (const ModelCuts& cuts : pattern.models) {
+      const ModelResponse& r = cuts.response;
+      out += std::string(gain_model_name(cuts.model)) + " model: boresight gain " +
+             fixed(static_cast<float>(r.directivity_dbi), 2) + " dBi; beamwidths: " +
+             widths_text(optional_single(r.e_3db_deg), optional_single(r.h_3db_deg), optional_single(r.e_10db_deg),
+                         optional_single(r.h_10db_deg)) +
+             "\n";
+    }
+    out += "\n";
+    constexpr size_t kColumnWidth = 10;
+    const std::vector<PatternCell> cells = pattern_cells(pattern);
+    std::string labels, units;
+    for (const PatternCell& cell : cells) {
+      labels += padded_left(cell.column.label, kColumnWidth);
+      units += padded_left("(" + cell.column.unit + ")", kColumnWidth);
+    }
+    out += group_line(cells, kColumnWidth) + labels + "\n" + units + "\n";
     for (size_t i = 0; i < pattern.e_plane.size(); ++i) {
-      for (const PatternColumn& column : kPatternColumns)
-        out += padded_left(fixed(column.value(pattern, i), column.column.decimals), kColumnWidth);
+      for (const PatternCell& cell : cells) out += padded_left(fixed(cell.value(i), cell.column.decimals), kColumnWidth);
       out += "\n";
     }
   }
@@ -256,13 +420,14 @@ std::string csv_head(const Document& document) {
   const LengthUnit& unit = document.unit;
   std::string out;
   if (document.pattern) {
+    const std::vector<PatternCell> cells = pattern_cells(*document.pattern);
     std::vector<std::string> header;
-    for (const PatternColumn& column : kPatternColumns) header.push_back(csv_header(column.column, unit));
+    for (const PatternCell& cell : cells) header.push_back(csv_header(cell.column, unit));
     out += csv_line(header);
     for (size_t i = 0; i < document.pattern->e_plane.size(); ++i) {
-      std::vector<std::string> cells;
-      for (const PatternColumn& column : kPatternColumns) cells.push_back(shortest_text(column.value(*document.pattern, i)));
-      out += csv_line(cells);
+      std::vector<std::string> values;
+      for (const PatternCell& cell : cells) values.push_back(shortest_text(cell.value(i)));
+      out += csv_line(values);
     }
     return out;
   }
@@ -274,10 +439,16 @@ std::string csv_head(const Document& document) {
     }
     header.push_back(csv_header(kGainField, unit));
     values.push_back(shortest_text(document.gain_db));
+    if (document.model_sizing) {
+      for (const auto& [column, value] : model_sizing_fields(*document.model_sizing, *document.design)) {
+        header.push_back(csv_header(column, unit));
+        values.push_back(shortest_text(put_out(column, value, unit)));
+      }
+    }
     return csv_line(header) + csv_line(values);
   }
   std::vector<std::string> header;
-  for (const RowColumn& column : kRowColumns) header.push_back(csv_header(column.column, unit));
+  for (const RowCell& cell : row_cells(document)) header.push_back(csv_header(cell.column, unit));
   return csv_line(header);
 }
 
@@ -305,30 +476,28 @@ std::string DocumentStream::head() const {
   return {};
 }
 
-std::string DocumentStream::row(const ResponseRow& row) {
+std::string DocumentStream::row(const ResponseRow& row, const std::vector<ModelResponse>& models) {
   const LengthUnit& unit = document_.unit;
+  const std::vector<RowCell> cells = row_cells(document_);
+  const auto value = [&](const RowCell& cell) { return put_out(cell.column, cell.value(row, models), unit); };
   ++rows_;
   switch (format_) {
     case Format::text: {
       std::string out;
-      for (const RowColumn& column : kRowColumns)
-        out += padded_left(fixed(put_out(column.column, column.value(row), unit), column.column.decimals),
-                           kRowColumnWidth);
+      for (const RowCell& cell : cells) out += padded_left(fixed(value(cell), cell.column.decimals), kRowColumnWidth);
       return out + "\n";
     }
     case Format::json: {
       Json entry;
-      for (const RowColumn& column : kRowColumns)
-        entry[csv_header(column.column, unit)] = exact(put_out(column.column, column.value(row), unit));
+      for (const RowCell& cell : cells) entry[csv_header(cell.column, unit)] = exact(value(cell));
       std::string out = rows_ == 1 ? "\n    " : ",\n    ";
       write_json(entry, 4, out);
       return out;
     }
     case Format::csv: {
-      std::vector<std::string> cells;
-      for (const RowColumn& column : kRowColumns)
-        cells.push_back(shortest_text(put_out(column.column, column.value(row), unit)));
-      return csv_line(cells);
+      std::vector<std::string> values;
+      for (const RowCell& cell : cells) values.push_back(shortest_text(value(cell)));
+      return csv_line(values);
     }
   }
   return {};

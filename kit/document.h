@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/frequency_response.h"
+#include "analysis/gain_models.h"
 #include "analysis/radiation_pattern.h"
 #include "core/units.h"
 #include "kit/warnings.h"
@@ -27,6 +28,14 @@ inline constexpr int kSchemaVersion = 1;
 
 enum class Format { text, json, csv };
 
+// A gain model's cuts beside the classical ones, at the same angles.
+struct ModelCuts {
+  GainModel model;
+  ModelResponse response;  // boresight directivity and the cuts' beamwidths
+  std::vector<PatternPoint> e_plane;
+  std::vector<PatternPoint> h_plane;
+};
+
 // The E- and H-plane cuts of a horn at one frequency.
 struct PatternTable {
   float frequency_ghz;
@@ -36,6 +45,16 @@ struct PatternTable {
   std::vector<PatternPoint> h_plane;  // at the same angles
   PatternBeamwidths e_widths;
   PatternBeamwidths h_widths;
+  bool classical = true;            // the classical cuts are put out
+  std::vector<ModelCuts> models{};  // further models' cuts, named by the model
+};
+
+// A horn sized for a gain model: the model's gain and the horn that the
+// classical sizing gives for the goal itself.
+struct ModelSizingNote {
+  GainModel model;
+  double model_gain_db;
+  HornDesign classical_design;  // lengths in inches
 };
 
 // Everything a command puts out except the rows of a response, which are
@@ -46,6 +65,9 @@ struct Document {
   std::optional<HornDesign> design;  // lengths in inches
   float gain_db = 0.0f;              // the design's gain at its frequency, with `design`; NaN when it has none
   bool has_rows = false;             // a response over a band follows the design
+  bool classical_rows = true;        // the rows' classical columns are put out, not only the frequency
+  std::vector<GainModel> row_models{};            // further models' column sets in the rows, named by the model
+  std::optional<ModelSizingNote> model_sizing{};  // with `design`, sized for a model
   std::optional<PatternTable> pattern;
   std::vector<Finding> findings;
   LengthUnit unit;                   // of every length put out
@@ -64,13 +86,15 @@ std::string render(const Document& document, Format format);
 
 // A document in three parts, so that its rows (phase centres in inches; NaN
 // for a quantity that could not be computed) need not be held: head() before
-// the first row, row() for each, tail() after the last. Joined, the parts are
+// the first row, row() for each, tail() after the last. A row's `models` are
+// the responses of the document's row_models, in their order (NaN
+// directivity, no beamwidth, where they could not be computed). Joined, the parts are
 // what render() would give with the rows in the document.
 class DocumentStream {
  public:
   DocumentStream(const Document& document, Format format) : document_(document), format_(format) {}
   std::string head() const;
-  std::string row(const ResponseRow& row);
+  std::string row(const ResponseRow& row, const std::vector<ModelResponse>& models = {});
   std::string tail() const;  // with the document's findings as they are now
 
  private:

@@ -45,16 +45,20 @@ void put_out(const Document& document, const OutputOptions& options) {
   findings_to_stderr(document, format);
 }
 
-void put_out_response(Document document, const Horn& horn, const Band& band, const OutputOptions& options) {
+void put_out_response(Document document, const Horn& horn, const Band& band, const ModelSettings& settings,
+                      const OutputOptions& options) {
   const Format format = options.output_format();
   ChunkedOutput output(options.output_path);
   DocumentStream stream(document, format);
   ResponseFailures failures;
   bool started = false;
+  std::vector<ModelResponse> models(document.row_models.size());
   const bool any_value = for_each_partial_response(horn, band, failures, [&](const ResponseRow& row) {
     if (!started) output.write(stream.head());
     started = true;
-    output.write(stream.row(row));
+    for (size_t m = 0; m < models.size(); ++m)
+      models[m] = partial_model_response(document.row_models[m], row.frequency_ghz, horn, settings, failures);
+    output.write(stream.row(row, models));
   });
   if (!any_value) throw failures.no_value_error();
   for (Finding& finding : failures.findings()) add_finding(document.findings, std::move(finding));

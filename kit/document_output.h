@@ -17,7 +17,10 @@ void put_out(const Document& document, const OutputOptions& options);
 // band, each row written as soon as it is computed; the memory used does not
 // grow with the band. A quantity that cannot be computed at a frequency is
 // left empty and a warning names where and why; when no row has any value
-// the command ends (kImpossibleDesign) with nothing put out.
-void put_out_response(Document document, const Horn& horn, const Band& band, const OutputOptions& options);
+// the command ends (kImpossibleDesign) with nothing put out. Each of the
+// document's row_models is computed for each row as it is written, with the
+// range model's distance in `settings`.
+void put_out_response(Document document, const Horn& horn, const Band& band, const ModelSettings& settings,
+                      const OutputOptions& options);
 
 }  // namespace kalven::kit

@@ -40,9 +40,11 @@ float document_gain_db(Document& document, float frequency_ghz, const Horn& horn
 }
 
 Document response_document(const std::string& command, const SourcedHorn& horn, const Band& band,
-                           const LengthUnit& unit) {
+                           const LengthUnit& unit, const ModelChoice& models) {
   Document document = horn_document(command, horn, band, unit);
   document.has_rows = true;
+  document.classical_rows = models.has(GainModel::classical);
+  document.row_models = models.others();
   document.inputs["band_GHz"] = {{"start", exact(band.start_ghz)}, {"stop", exact(band.stop_ghz)},
                                  {"step", exact(band.step_ghz)}};
   document.gain_db = document_gain_db(document, horn.frequency_ghz.value_or(band.start_ghz), horn.design.horn);

@@ -11,6 +11,7 @@
 #include "fabrication/horn_dimensions.h"
 #include "kit/document.h"
 #include "kit/horn_source.h"
+#include "kit/model_options.h"
 
 namespace kalven::kit {
 
@@ -36,8 +37,10 @@ float document_gain_db(Document& document, float frequency_ghz, const Horn& horn
 
 // The document of a horn's response over a band (sweep, analyse), before
 // its rows: the horn's gain at its design frequency (or the band's start).
+// Each chosen model other than classical adds its column set to the rows;
+// the classical columns stay only when it is chosen.
 Document response_document(const std::string& command, const SourcedHorn& horn, const Band& band,
-                           const LengthUnit& unit);
+                           const LengthUnit& unit, const ModelChoice& models);
 
 // The frequencies a horn that is drawn or built is assessed at: its working
 // frequency, if it has one.

@@ -37,10 +37,18 @@ std::string ghz(float value) {
 }  // namespace
 
 void ResponseFailures::add(ResponsePart part, float frequency_ghz, const std::string& cause) {
+  add(std::string(part_name(part).quantity), frequency_ghz, cause);
+}
+
+void ResponseFailures::add(GainModel model, float frequency_ghz, const std::string& cause) {
+  add(std::string(gain_model_name(model)) + " model's response", frequency_ghz, cause);
+}
+
+void ResponseFailures::add(std::string quantity, float frequency_ghz, const std::string& cause) {
   auto failure = std::find_if(failures_.begin(), failures_.end(),
-                              [&](const Failure& f) { return f.part == part && f.cause == cause; });
+                              [&](const Failure& f) { return f.quantity == quantity && f.cause == cause; });
   if (failure == failures_.end())
-    failure = failures_.insert(failures_.end(), Failure{part, cause, 0, frequency_ghz, frequency_ghz, {}});
+    failure = failures_.insert(failures_.end(), Failure{std::move(quantity), cause, 0, frequency_ghz, frequency_ghz, {}});
   ++failure->count;
   failure->lowest_ghz = std::min(failure->lowest_ghz, frequency_ghz);
   failure->highest_ghz = std::max(failure->highest_ghz, frequency_ghz);
@@ -65,7 +73,7 @@ std::vector<Finding> ResponseFailures::findings() const {
               ghz(failure.highest_ghz) + " GHz";
     }
     findings.push_back({Finding::Severity::warning, "response-incomplete",
-                        "the " + std::string(part_name(failure.part).quantity) + " could not be computed " + where +
+                        "the " + failure.quantity + " could not be computed " + where +
                             " (" + failure.cause + "): those values are left empty"});
   }
   return findings;
@@ -88,6 +96,16 @@ ResponseRow partial_response_at(float frequency_ghz, const Horn& horn, ResponseF
     }
   }
   return row;
+}
+
+ModelResponse partial_model_response(GainModel model, float frequency_ghz, const Horn& horn,
+                                     const ModelSettings& settings, ResponseFailures& failures) {
+  try {
+    return throwing_math_errors("model_response", [&] { return model_response(model, frequency_ghz, horn, settings); });
+  } catch (const MathDomainError& error) {
+    failures.add(model, frequency_ghz, error.what());
+    return {std::numeric_limits<double>::quiet_NaN(), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  }
 }
 
 bool has_value(const ResponseRow& row) {

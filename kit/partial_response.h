@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/frequency_response.h"
+#include "analysis/gain_models.h"
 #include "kit/warnings.h"
 
 namespace kalven::kit {
@@ -16,6 +17,7 @@ namespace kalven::kit {
 class ResponseFailures {
  public:
   void add(ResponsePart part, float frequency_ghz, const std::string& cause);
+  void add(GainModel model, float frequency_ghz, const std::string& cause);
   bool empty() const { return failures_.empty(); }
   // The error that ends a command when no row of a band had any value.
   CommandError no_value_error() const;
@@ -24,8 +26,9 @@ class ResponseFailures {
   std::vector<Finding> findings() const;
 
  private:
+  void add(std::string quantity, float frequency_ghz, const std::string& cause);
   struct Failure {
-    ResponsePart part;
+    std::string quantity;  // in the warning
     std::string cause;  // "<routine>: <what went wrong>"
     int64_t count;
     float lowest_ghz;
@@ -38,6 +41,12 @@ class ResponseFailures {
 // The response at one frequency: each part computed as response_at computes
 // it, a part that meets a math error left NaN and recorded in `failures`.
 ResponseRow partial_response_at(float frequency_ghz, const Horn& horn, ResponseFailures& failures);
+
+// A gain model's response at one frequency; when it meets a math error, its
+// quantities are left without a value (NaN directivity, no beamwidths) and
+// the error is recorded in `failures`.
+ModelResponse partial_model_response(GainModel model, float frequency_ghz, const Horn& horn,
+                                     const ModelSettings& settings, ResponseFailures& failures);
 
 // A row with no quantity computed at its frequency.
 ResponseRow empty_response(float frequency_ghz);

@@ -18,7 +18,8 @@ void add_pattern_options(CLI::App& command, PatternOptionsText& options) {
                    "Apply the obliquity factor (1 + cos theta) / 2 to the aperture field's pattern");
 }
 
-PatternTable compute_pattern(float frequency_ghz, const Horn& horn, const PatternOptionsText& options) {
+PatternTable compute_pattern(float frequency_ghz, const Horn& horn, const PatternOptionsText& options,
+                             const ModelChoice& models) {
   const AngleRange range{value_or_usage_error(parse_real(options.from_deg), "--from"),
                          value_or_usage_error(parse_real(options.to_deg), "--to"),
                          value_or_usage_error(parse_real(options.step_deg), "--step")};
@@ -36,6 +37,12 @@ PatternTable compute_pattern(float frequency_ghz, const Horn& horn, const Patter
                          pattern_beamwidths(frequency_ghz, horn, PatternPlane::e, model),
                          pattern_beamwidths(frequency_ghz, horn, PatternPlane::h, model)};
       if (table.e_plane.empty()) throw CommandError(kUsageError, "--from, --to, --step: too many angles");
+      table.classical = models.has(GainModel::classical);
+      for (GainModel other : models.others()) {
+        table.models.push_back({other, model_response(other, frequency_ghz, horn, models.settings),
+                                model_cut(other, frequency_ghz, horn, PatternPlane::e, range, models.settings),
+                                model_cut(other, frequency_ghz, horn, PatternPlane::h, range, models.settings)});
+      }
       return table;
     });
   } catch (const MathDomainError& error) {
@@ -47,6 +54,7 @@ void add_pattern_command(CLI::App& app) {
   struct Options {
     HornSourceOptions horn;
     PatternOptionsText pattern;
+    ModelOptionsText models;
     OutputOptions output;
   };
   auto options = std::make_shared<Options>();
@@ -54,19 +62,23 @@ void add_pattern_command(CLI::App& app) {
       "pattern", "Far-field E- and H-plane cuts of a horn at one frequency, relative to boresight and in dBi");
   add_horn_source_options(*command, options->horn);
   add_pattern_options(*command, options->pattern);
+  add_model_options(*command, options->models);
   add_output_options(*command, options->output);
   command->footer(
       "The aperture model is the one the gain uses: uniform across the height, a half cosine across the\n"
       "width, a quadratic phase over both. At boresight the dBi level is the horn's gain.\n"
+      "Other models (--model) give their cuts beside it; theirs always carry the element factor\n"
+      "(1 + cos theta) / 2, and the diffraction model's E plane comes from the edge rays.\n"
       "Example: kalven-kit pattern --guide WR-90 --freq 12GHz --gain 20 --step 1");
   command->callback([options] {
     const LengthUnit unit = options->output.unit();
+    const ModelChoice models = resolve_models(options->models, unit);
     const SourcedHorn horn = resolve_horn(options->horn, unit);
     const float frequency = working_frequency(horn);
     // The cuts' beamwidths come from the pattern, not the design tables.
     Document document = horn_document("pattern", horn, at_frequency(frequency), unit, false);
     document.gain_db = document_gain_db(document, frequency, horn.design.horn);
-    document.pattern = compute_pattern(frequency, horn.design.horn, options->pattern);
+    document.pattern = compute_pattern(frequency, horn.design.horn, options->pattern, models);
     put_out(document, options->output);
   });
 }

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "kit/horn_source.h"
+#include "kit/model_options.h"
 
 namespace kalven::kit {
 
@@ -25,7 +26,9 @@ struct PatternOptionsText {
 };
 void add_pattern_options(CLI::App& command, PatternOptionsText& options);
 
-// Both cuts and their beamwidths; a math error is a CommandError.
-PatternTable compute_pattern(float frequency_ghz, const Horn& horn, const PatternOptionsText& options);
+// Both cuts and their beamwidths, with each chosen model's beside the
+// classical ones; a math error is a CommandError.
+PatternTable compute_pattern(float frequency_ghz, const Horn& horn, const PatternOptionsText& options,
+                             const ModelChoice& models = classical_only());
 
 }  // namespace kalven::kit

@@ -221,6 +221,14 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
       {with(design_flags("pattern"), {"--step", "0"}), 2, "--from, --to, --step"},
       {{"pattern", "--aperture", "20x30mm", "--guide", "WR-90", "--h-radius", "50mm", "--e-radius", "50mm", "--freq", "12"}, 2,
        "cannot build this horn: the aperture (20.000 x 30.000 mm) is narrower than the guide (22.860 x 10.160 mm)"},
+      // Gain models.
+      {{"sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "12:12:1", "--model", "exact"}, 2,
+       "--model: no model named 'exact'; the models are classical, spherical, range, diffraction"},
+      {{"sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "12:12:1", "--model", "range"}, 2,
+       "--range: the range model needs a distance"},
+      {{"pattern", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--range", "2000mm"}, 2,
+       "--range: the range model needs a distance, and only it takes one"},
+      {with(design, {"--model", "range"}), 2, "--model: range not in"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -354,6 +362,61 @@ TEST(KitOutputFile, AppearsWholeAndReplacesAnOldOne) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
   // With CSV the warnings go to standard error.
   EXPECT_NE(outcome.err.find("kalven-kit: warning: the E-plane phase error"), std::string::npos);
+}
+
+TEST(KitModels, EachModelAddsItsColumnSetAndTheClassicalOnesStayBitForBit) {
+  TempFolder folder;
+  const std::vector<std::string> sweep = {"sweep", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20",
+                                          "--band", "10:14:1", "--format", "json"};
+  std::vector<std::string> with_models = sweep;
+  with_models.insert(with_models.end(), {"--model", "classical,diffraction,range", "--range", "3000mm"});
+  const Outcome plain = run_kit(sweep, folder.path());
+  const Outcome models = run_kit(with_models, folder.path());
+  ASSERT_EQ(models.status, 0) << models.err;
+  const Json plain_rows = Json::parse(plain.out).at("rows");
+  const Json model_rows = Json::parse(models.out).at("rows");
+  ASSERT_EQ(model_rows.size(), 5u);
+  for (size_t i = 0; i < model_rows.size(); ++i) {
+    for (const auto& [key, value] : plain_rows[i].items()) EXPECT_EQ(model_rows[i].at(key), value) << key;
+    const float classical = model_rows[i].at("gain_dB").get<float>();
+    EXPECT_NEAR(model_rows[i].at("diffraction_gain_dB").get<float>(), classical, 0.3f);
+    EXPECT_LT(model_rows[i].at("range_gain_dB").get<float>(), classical);  // 3 m is inside 2 D^2 / lambda
+    EXPECT_TRUE(model_rows[i].contains("diffraction_e_10db_beamwidth_deg"));
+  }
+  // Without classical in the list only the frequency and the chosen sets remain.
+  std::vector<std::string> alone(sweep.begin(), sweep.end() - 2);  // without --format json
+  alone.insert(alone.end(), {"--model", "spherical", "--format", "csv"});
+  const Outcome csv = run_kit(alone, folder.path());
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "frequency_GHz,spherical_gain_dB,spherical_e_3db_beamwidth_deg,spherical_h_3db_beamwidth_deg,"
+            "spherical_e_10db_beamwidth_deg,spherical_h_10db_beamwidth_deg");
+  // A pattern carries each model's boresight figures and its cuts beside the classical ones.
+  const Outcome pattern = run_kit({"pattern", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20", "--step", "10",
+                                   "--model", "classical,diffraction", "--format", "json"},
+                                  folder.path());
+  ASSERT_EQ(pattern.status, 0) << pattern.err;
+  const Json table = Json::parse(pattern.out).at("pattern");
+  ASSERT_EQ(table.at("models").size(), 1u);
+  EXPECT_EQ(table.at("models")[0].at("model"), "diffraction");
+  EXPECT_EQ(table.at("models")[0].at("gain_dB"), model_rows[2].at("diffraction_gain_dB"));  // 12 GHz
+  const Json& boresight = table.at("points")[9];
+  EXPECT_EQ(boresight.at("angle_deg").get<float>(), 0.0f);
+  EXPECT_NEAR(boresight.at("diffraction_e_dB").get<float>(), 0.0f, 1e-4f);
+  EXPECT_NEAR(boresight.at("diffraction_h_dBi").get<float>(), model_rows[2].at("diffraction_gain_dB").get<float>(), 0.01f);
+}
+
+TEST(KitModels, DesignForAModelMeetsTheGoalOnThatModel) {
+  TempFolder folder;
+  const Outcome outcome = run_kit({"design", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20", "--model",
+                                   "diffraction", "--format", "json"},
+                                  folder.path());
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const Json design = Json::parse(outcome.out).at("design");
+  EXPECT_EQ(design.at("model"), "diffraction");
+  EXPECT_NEAR(design.at("diffraction_gain_dB").get<float>(), 20.0f, 0.005f);
+  EXPECT_GT(design.at("gain_dB").get<float>(), 20.0f);  // the classical gain of the larger horn
+  EXPECT_GT(design.at("extra_aperture_area_percent").get<float>(), 0.0f);
+  EXPECT_GT(design.at("aperture_width_mm").get<float>(), design.at("classical_aperture_width_mm").get<float>());
 }
 
 TEST(KitPattern, BoresightIsTheGainOfTheSweepAndTheCutsAreSymmetric) {

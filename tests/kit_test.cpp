@@ -354,6 +354,15 @@ TEST(PartialResponse, KeepsWhatCanBeComputedAndTheRestIsExactlyTheWholeRow) {
   EXPECT_EQ(findings[0].message,
             "the beamwidths could not be computed at 12.000 GHz (horn_beamwidths: square root of a negative number): "
             "those values are left empty");
+  // A gain model that meets the same error is left empty as a whole and named in its own warning.
+  ResponseFailures model_failures;
+  const ModelResponse model = partial_model_response(GainModel::classical, 12.0f, horn, {}, model_failures);
+  EXPECT_TRUE(std::isnan(model.directivity_dbi));
+  EXPECT_FALSE(model.e_3db_deg.has_value());
+  ASSERT_EQ(model_failures.findings().size(), 1u);
+  EXPECT_EQ(model_failures.findings()[0].message.rfind(
+                "the classical model's response could not be computed at 12.000 GHz (model_response: ", 0),
+            0u);
 }
 
 }  // namespace
