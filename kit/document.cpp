@@ -113,12 +113,14 @@ std::vector<RowCell> row_cells(const Document& document) {
                      c == 0 ? "" : classical});
   }
   for (size_t m = 0; m < document.row_models.size(); ++m) {
-    for (const auto& [column, value] : kModelColumns)
-      cells.push_back({named_by(column, document.row_models[m]),
+    for (const auto& model_column : kModelColumns) {
+      const auto& value = model_column.second;
+      cells.push_back({named_by(model_column.first, document.row_models[m]),
                        [m, &value](const ResponseRow&, const std::vector<ModelResponse>& models) {
                          return single(value(models.at(m)));
                        },
                        std::string(gain_model_name(document.row_models[m]))});
+    }
   }
   return cells;
 }
