@@ -275,7 +275,8 @@ TEST(Warnings, TheJumpWarningQuotesTheHornsOwnPhaseErrorAndAPatternDropsTableWar
 TEST(Warnings, AWideFlareIsNamedWithItsHalfAngle) {
   // A = 4 in flaring from a slant radius of 3 in: asin(2 / 3) = 41.8 degrees, beyond 30.
   const Horn wide{4.0f, 1.0f, 3.0f, 3.0f};
-  const Finding* flare = finding_of(findings_at(wide, kXBandGuide, {10.0f, 10.0f, 1.0f}), "wide-flare");
+  const std::vector<Finding> findings = findings_at(wide, kXBandGuide, {10.0f, 10.0f, 1.0f});
+  const Finding* flare = finding_of(findings, "wide-flare");
   ASSERT_NE(flare, nullptr);
   char expected[32];
   std::snprintf(expected, sizeof expected, "%.1f degrees", std::asin(2.0 / 3.0) * 180.0 / 3.14159265358979);
