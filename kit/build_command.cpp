@@ -53,9 +53,7 @@ double millimetres(float inches) { return static_cast<double>(from_inches(inches
 
 // A thickness: a length from 0 to kThickestMm, or 0 for none; mm.
 double thickness_mm(const std::string& text, const LengthUnit& unit, std::string_view option) {
-  if (const Parsed<float> zero = parse_real(text); std::holds_alternative<float>(zero) && std::get<float>(zero) == 0.0f)
-    return 0.0;
-  const double mm = millimetres(value_or_usage_error(parse_length_inches(text, unit), option));
+  const double mm = millimetres(value_or_usage_error(parse_length_or_none_inches(text, unit), option));
   if (!(mm <= kThickestMm))
     throw CommandError(kUsageError, std::string(option) + ": '" + text + "' is too thick (at most " +
                                         shortest_text(static_cast<float>(kThickestMm)) + " mm)");
@@ -64,9 +62,7 @@ double thickness_mm(const std::string& text, const LengthUnit& unit, std::string
 
 // The straight throat section's length, mm: a length, or 0 for none.
 double section_length_mm(const std::string& text, const LengthUnit& unit) {
-  if (const Parsed<float> zero = parse_real(text); std::holds_alternative<float>(zero) && std::get<float>(zero) == 0.0f)
-    return 0.0;
-  return millimetres(value_or_usage_error(parse_length_inches(text, unit), "--throat-section"));
+  return millimetres(value_or_usage_error(parse_length_or_none_inches(text, unit), "--throat-section"));
 }
 
 // The trailing letters of a quantity: its unit, if any ("mm" of "30x20mm").

@@ -186,9 +186,7 @@ double throat_section(const std::string& given, const SourcedHorn& horn, const L
       return 0.0;  // a horn the body cannot be built for: drawn without a section
     }
   }
-  if (const Parsed<float> zero = parse_real(given); std::holds_alternative<float>(zero) && std::get<float>(zero) == 0.0f)
-    return 0.0;
-  return mm(value_or_usage_error(parse_length_inches(given, unit), "--throat-section"));
+  return mm(value_or_usage_error(parse_length_or_none_inches(given, unit), "--throat-section"));
 }
 
 figures::DrawingFigure horn_drawing(const SourcedHorn& horn, const LengthUnit& unit, double section_mm) {

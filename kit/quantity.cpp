@@ -66,6 +66,13 @@ Parsed<float> parse_length_inches(std::string_view text, const LengthUnit& defau
   return to_inches(std::get<float>(value), unit);
 }
 
+Parsed<float> parse_length_or_none_inches(std::string_view text, const LengthUnit& default_unit) {
+  std::string_view number = text;
+  take_length_unit(number);
+  if (const Parsed<float> value = parse_real(number); !failed(value) && std::get<float>(value) == 0.0f) return 0.0f;
+  return parse_length_inches(text, default_unit);
+}
+
 Parsed<Size> parse_size_inches(std::string_view text, const LengthUnit& default_unit) {
   std::string_view numbers = text;
   const LengthUnit unit = take_length_unit(numbers).value_or(default_unit);

@@ -23,6 +23,10 @@ Parsed<float> parse_real(std::string_view text);
 // `default_unit`; in inches.
 Parsed<float> parse_length_inches(std::string_view text, const LengthUnit& default_unit);
 
+// A length as parse_length_inches reads it, or 0 ("0", with or without a
+// unit) for none: a thickness or a section that may be left out; in inches.
+Parsed<float> parse_length_or_none_inches(std::string_view text, const LengthUnit& default_unit);
+
 // A width x height pair with one unit for both: "0.9x0.4in", "22.86x10.16"
 // (in `default_unit`); in inches.
 struct Size {
