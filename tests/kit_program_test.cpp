@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "kit/document.h"
-#include "program_run.h"
+#include "kit_run.h"
 #include "textio/fixed_field.h"
 
 namespace kalven::kit {
@@ -21,13 +21,10 @@ namespace fs = std::filesystem;
 using program_test::Outcome;
 using program_test::ProgramRun;
 using program_test::read_file;
+using program_test::run_kit;
 using program_test::TempFolder;
 using program_test::write_file;
 
-Outcome run_kit(const std::vector<std::string>& arguments, const fs::path& folder) {
-  return program_test::run_program(
-      ProgramRun{.binary = KALVEN_KIT_BINARY, .folder = folder, .input = "/dev/null", .arguments = arguments});
-}
 
 std::vector<std::string> tokens_of(const std::string& line) {
   std::istringstream in(line);

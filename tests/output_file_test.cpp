@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "kit/output_file.h"
-#include "program_run.h"
+#include "kit_run.h"
 
 namespace kalven::kit {
 namespace {
@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 using program_test::Outcome;
 using program_test::ProgramRun;
 using program_test::read_file;
+using program_test::run_kit;
 using program_test::TempFolder;
 using program_test::write_file;
 
@@ -44,14 +45,6 @@ const std::vector<std::string> kHorn = {"--guide", "WR-90", "--freq", "12GHz", "
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
-}
-
-Outcome run_kit(const std::vector<std::string>& arguments, const fs::path& folder, long file_size_limit = 0) {
-  return program_test::run_program(ProgramRun{.binary = KALVEN_KIT_BINARY,
-                                              .folder = folder,
-                                              .input = "/dev/null",
-                                              .arguments = arguments,
-                                              .file_size_limit = file_size_limit});
 }
 
 // The names in `folder`, without the harness's captures .stdout and .stderr.
