@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -144,16 +145,37 @@ std::string fixed(const json& value, int digits) { return value.is_number() ? fi
 
 std::string time_text(double seconds) { return fixed(seconds / 60.0, 1) + " min"; }
 
-// Richardson's extrapolation of three values on meshes each twice as fine
-// across the walls as the last, when they approach a limit monotonically:
-// the observed order p from the ratio of successive changes, the limit
-// f3 + (f3 - f2) / (2^p - 1).
-std::optional<double> extrapolated(double f1, double f2, double f3) {
-  const double d1 = f2 - f1;
-  const double d2 = f3 - f2;
-  if (d1 == 0.0 || d2 == 0.0 || (d1 > 0.0) != (d2 > 0.0) || std::abs(d2) >= std::abs(d1)) return std::nullopt;
-  const double order = std::log(d1 / d2) / std::log(2.0);
-  return f3 + d2 / (std::pow(2.0, order) - 1.0);
+// Richardson's extrapolation of values f1, f2, f3 on meshes of cells h1 >
+// h2 > h3 (here a wavelength over the level's cells per wavelength), when
+// they approach a limit monotonically: with f = f* + C h^p, the observed
+// order p solves (h1^p - h2^p) / (h2^p - h3^p) = (f1 - f2) / (f2 - f3)
+// (found by bisection; the left side grows with p), and the limit is
+// f* = f3 + (f3 - f2) h3^p / (h2^p - h3^p). Source: L. F. Richardson,
+// Phil. Trans. R. Soc. A 210 (1911); P. J. Roache, Verification and
+// Validation in Computational Science and Engineering (1998), for unequal
+// refinement ratios. Orders beyond 8 are taken as 8: the finest value is
+// then the limit to within a few thousandths of its change.
+std::optional<double> extrapolated(const std::array<double, 3>& cell, const std::array<double, 3>& value) {
+  const double d1 = value[1] - value[0];
+  const double d2 = value[2] - value[1];
+  if (d1 == 0.0 || d2 == 0.0 || (d1 > 0.0) != (d2 > 0.0)) return std::nullopt;
+  const auto ratio_at = [&](double p) {
+    return (std::pow(cell[0], p) - std::pow(cell[1], p)) / (std::pow(cell[1], p) - std::pow(cell[2], p));
+  };
+  constexpr double kHighestOrder = 8.0;
+  const double observed = d1 / d2;
+  // As p tends to 0 the ratio tends to ln(h1/h2) / ln(h2/h3): a smaller
+  // observed ratio is a sequence that does not converge.
+  if (!(observed > std::log(cell[0] / cell[1]) / std::log(cell[1] / cell[2]))) return std::nullopt;
+  double low = 1e-6, high = kHighestOrder;
+  if (observed < ratio_at(high)) {
+    for (int i = 0; i < 100; ++i) {
+      const double mid = (low + high) / 2.0;
+      (ratio_at(mid) < observed ? low : high) = mid;
+    }
+  }
+  const double p = high;
+  return value[2] + d2 * std::pow(cell[2], p) / (std::pow(cell[1], p) - std::pow(cell[2], p));
 }
 
 int report(int argc, char** argv) {
@@ -216,9 +238,12 @@ int report(int argc, char** argv) {
     if (runs.size() == simulation::kMeshLevels.size()) {
       md << "| extrapolated | | |";
       for (size_t n = 0; n < any["frequencies"].size(); ++n) {
-        const std::optional<double> limit = extrapolated(runs.at(0)["frequencies"][n]["directivity_dbi"].get<double>(),
-                                                         runs.at(1)["frequencies"][n]["directivity_dbi"].get<double>(),
-                                                         runs.at(2)["frequencies"][n]["directivity_dbi"].get<double>());
+        std::array<double, 3> cell{}, value{};
+        for (size_t level = 0; level < 3; ++level) {
+          cell[level] = 1.0 / runs.at(static_cast<int>(level))["mesh"]["cells_per_wavelength"].get<double>();
+          value[level] = runs.at(static_cast<int>(level))["frequencies"][n]["directivity_dbi"].get<double>();
+        }
+        const std::optional<double> limit = extrapolated(cell, value);
         md << ' ' << (limit ? fixed(*limit, 2) : std::string("not monotone")) << " |";
       }
       md << '\n';

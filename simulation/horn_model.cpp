@@ -17,12 +17,22 @@ using fabrication::Point3;
 // a wavelength in mm is this over a frequency in GHz.
 constexpr double kLightSpeedMmPerNs = 299.792458;
 
-// Cells per wavelength at the highest frequency for each level, chosen by the
-// convergence study of bench/simulation_convergence on the README's horn
-// (docs/accuracy.md): along every axis, and across the sloped E-plane walls.
+// Cells per wavelength at the highest frequency for each level: along every
+// axis, and the finest cell across the sloped E-plane walls (the staircase
+// there follows the wall, one step per z cell, so the second figure only
+// bounds the steps of walls that barely slope). Checked by the convergence
+// study of bench/simulation_convergence on kalven's WR-90 designs
+// (docs/accuracy.md, "The model against openEMS").
 constexpr MeshDensity kCoarse{15.0, 40.0};
 constexpr MeshDensity kNormal{20.0, 80.0};
 constexpr MeshDensity kFine{25.0, 160.0};
+
+// A mesh line meant to lie on a wall's face is moved this share of the cell
+// into the metal: a grid node exactly on a sloped face is inside or outside
+// by the rounding of the solver's inside test, and a row of such nodes at the
+// aperture's rim moved the directivity by 0.05 dB between two meshes 1e-5 mm
+// apart.
+constexpr double kIntoMetalShare = 1e-4;
 
 // Wall thickness across its own plane, in cells of the axis it is measured
 // along, plus the wall's rise over one cell along z: every column of cells
@@ -57,8 +67,11 @@ constexpr double kPulseWidthPerHalfBand = 1.5;
 constexpr double kSmallestPulseShare = 0.15;
 constexpr double kPulseCutoffMargin = 1.05;
 
-// The run ends when the field energy has fallen 40 dB below its peak.
-constexpr double kEndEnergyDb = -40.0;
+// The run ends when the field energy has fallen 60 dB below its peak: the
+// fields are then a thousandth of theirs at the peak, so the spectra the run
+// leaves out move the directivity by under 0.01 dB (ending at -40 dB, a
+// hundredth, read it 0.04 to 0.10 dB low on the README's horn).
+constexpr double kEndEnergyDb = -60.0;
 
 // Longest run allowed, in pulse lengths plus transits of the domain: far
 // beyond what a horn needs to ring down, it only stops a model that never does.
@@ -176,15 +189,35 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
        {Point3{0.0, B, L}, Point3{A + tx, B, L}, Point3{A + tx, B + ty, L}, Point3{0.0, B + ty, L}}},
   };
 
-  model.lines_mm[0] = mesh_lines({0.0, a, a + tx, A, outer_x, model.near_field_box.high.x, model.domain.high.x},
+  // Along z the flare is cut in equal cells, and its last line lies just
+  // inside the rim. Across y a line follows the E-plane wall's inner face at
+  // every z line of the flare, just inside the metal, so the wall's staircase
+  // has a corner on the true face at each step: its steps are regular, and it
+  // converges to the face as the cell shrinks instead of jumping with the
+  // rounding of each step to the nearest line. No y cell in that region is
+  // finer than the level's resolution across the wall, or than one step's
+  // rise, whichever is larger (finer lines between the steps would shrink the
+  // time step and leave the staircase as it is).
+  const double into_metal = kIntoMetalShare * cell;
+  const double rim_z = L - into_metal;
+  model.lines_mm[2] = mesh_lines({low_z, model.excitation_z_mm, model.probe_z_mm, 0.0, rim_z,
+                                  model.near_field_box.high.z, model.domain.high.z},
                                  {cell, {}});
-  std::vector<FineRegion> across_e_walls;
-  if (outer_y - b > 0.0) across_e_walls.push_back({b, outer_y, wall_cell});
-  model.lines_mm[1] = mesh_lines({0.0, b, b + ty, B, outer_y, model.near_field_box.high.y, model.domain.high.y},
-                                 {cell, across_e_walls});
-  model.lines_mm[2] = mesh_lines({low_z, model.excitation_z_mm, model.probe_z_mm, 0.0, L, model.near_field_box.high.z,
-                                  model.domain.high.z},
-                                 {cell, {}});
+  std::vector<double> y_fixed{0.0, b, outer_y - into_metal * (1.0 + e_slope), model.near_field_box.high.y,
+                              model.domain.high.y};
+  double flare_cell = 0.0;
+  for (size_t i = 0; i < model.lines_mm[2].size(); ++i) {
+    const double z = model.lines_mm[2][i];
+    if (z > 0.0 && z <= rim_z) {
+      y_fixed.push_back(b + e_slope * z + into_metal);
+      flare_cell = std::max(flare_cell, z - model.lines_mm[2][i - 1]);
+    }
+  }
+  const double across_e_walls_cell = std::max(wall_cell, e_slope * flare_cell * (1.0 + kIntoMetalShare));
+  model.lines_mm[1] = mesh_lines(y_fixed, {cell, {{b, outer_y, across_e_walls_cell}}});
+  std::vector<double> x_fixed{0.0, a, a + tx, A + into_metal, outer_x - into_metal * (1.0 + h_slope),
+                              model.near_field_box.high.x, model.domain.high.x};
+  model.lines_mm[0] = mesh_lines(x_fixed, {cell, {}});
 
   model.pulse_centre_ghz = (lowest + highest) / 2.0;
   model.pulse_half_width_ghz =

@@ -26,8 +26,10 @@ inline constexpr std::array<MeshLevel, 3> kMeshLevels{MeshLevel::coarse, MeshLev
 std::string_view mesh_level_name(MeshLevel level);
 
 // A level's cells, in cells per free-space wavelength at the highest
-// frequency: along every axis, and across the sloped E-plane walls (the top
-// and bottom walls, that flare along y), whose staircase governs the result.
+// frequency: along every axis, and the finest across the sloped E-plane walls
+// (the top and bottom walls, that flare along y). Across those walls a mesh
+// line follows the wall's face at every z line, so their staircase steps
+// once per z cell with its corners on the face.
 struct MeshDensity {
   double cells_per_wavelength;
   double wall_cells_per_wavelength;

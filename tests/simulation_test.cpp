@@ -7,9 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <regex>
@@ -178,11 +180,30 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
     EXPECT_LT(face.high.y, y[y.size() - 1 - kAbsorbingLayerCells]);
     EXPECT_LT(face.high.z, z[z.size() - 1 - kAbsorbingLayerCells]);
   }
-  // The mesh: the level's cells everywhere, finer across the E-plane walls.
+  // The mesh: the level's cells everywhere; across the E-plane wall a y line
+  // at every z line of the flare, just inside the metal of the wall's inner
+  // face (a node on the face itself would be metal or air by rounding).
   const MeshDensity density = mesh_density(MeshLevel::coarse);
-  EXPECT_LE(largest_cell(x, x.front(), x.back()), lambda / density.cells_per_wavelength * (1 + 1e-9));
-  EXPECT_LE(largest_cell(z, z.front(), z.back()), lambda / density.cells_per_wavelength * (1 + 1e-9));
-  EXPECT_LE(largest_cell(y, b, B), lambda / density.wall_cells_per_wavelength * (1 + 1e-9));
+  const double cell = lambda / density.cells_per_wavelength;
+  EXPECT_LE(largest_cell(x, x.front(), x.back()), cell * (1 + 1e-9));
+  EXPECT_LE(largest_cell(z, z.front(), z.back()), cell * (1 + 1e-9));
+  const double e_slope = (B - b) / L;
+  int flare_lines = 0;
+  for (const double at_z : z) {
+    if (!(at_z > 0.0 && at_z <= L)) continue;
+    ++flare_lines;
+    const double face = b + e_slope * at_z;
+    const auto above = std::upper_bound(y.begin(), y.end(), face);
+    ASSERT_NE(above, y.end());
+    EXPECT_GT(*above - face, 1e-9 * cell) << "z " << at_z;
+    EXPECT_LT(*above - face, 1e-3 * cell) << "z " << at_z;
+  }
+  EXPECT_GE(flare_lines, static_cast<int>(L / cell));
+  // The rim: the last z line of the flare lies just inside the walls' ends,
+  // and the lines through the aperture's corners just inside the walls.
+  EXPECT_LT(L - *std::prev(std::upper_bound(z.begin(), z.end(), L)), 1e-3 * cell);
+  EXPECT_GT(L - *std::prev(std::upper_bound(z.begin(), z.end(), L)), 0.0);
+  EXPECT_TRUE(std::none_of(x.begin(), x.end(), [&](double at) { return at == A; }));
 
   // TE-10's symmetry: E along y is tangential to x = 0 and even about it (a
   // magnetic wall), normal to y = 0 (an electric wall).
