@@ -396,7 +396,7 @@ std::string text_tail(const Document& document) {
       const ModelResponse& r = cuts.response;
       out += std::string(gain_model_name(cuts.model)) + " model: ";
       if (!std::isfinite(r.directivity_dbi)) {
-        out += "no value (see the warning)\n";
+        out += "no value\n";
         continue;
       }
       out += "boresight gain " + fixed(static_cast<float>(r.directivity_dbi), 2) + " dBi; beamwidths: " +

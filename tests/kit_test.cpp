@@ -507,6 +507,17 @@ TEST(GainModelFailure, LeavesTheModelEmptyWithAWarningAndKeepsTheRest) {
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(findings[0].severity, Finding::Severity::warning);
   EXPECT_EQ(findings[0].message, expected_warning("model_cut"));
+  Document document;
+  document.command = "pattern";
+  document.pattern = pattern;
+  document.findings = findings;
+  document.unit = kMillimetres;
+  const std::string text = render(document, Format::text);
+  EXPECT_NE(text.find("\ndiffraction model: no value\n"), std::string::npos) << text;
+  const Json json = Json::parse(render(document, Format::json));
+  EXPECT_TRUE(json["pattern"]["models"][1]["gain_dB"].is_null()) << json["pattern"]["models"][1];
+  EXPECT_TRUE(json["pattern"]["points"][0]["diffraction_h_dB"].is_null());
+  EXPECT_FALSE(json["pattern"]["points"][0]["spherical_h_dB"].is_null());
 
   simulation::SimulationResult run = two_frequency_run();
   run.frequencies.pop_back();
