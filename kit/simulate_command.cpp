@@ -1,10 +1,9 @@
 // kalven-kit simulate: the horn checked full-wave with the openEMS FDTD
-// solver, its figures side by side with the aperture model's.
+// solver, its figures side by side with the aperture model's or, with
+// --model, with each chosen gain model's.
 #include <signal.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -35,18 +34,6 @@ struct SimulateOptions {
   ModelOptionsText models;
 };
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-std::string duration_text(double seconds) {
-  const long whole = std::lround(seconds);
-  if (whole < 60) return std::to_string(whole) + " s";
-  return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
-}
-
 simulation::MeshLevel mesh_level(const std::string& name) {
   for (const simulation::MeshLevel level : simulation::kMeshLevels) {
     if (simulation::mesh_level_name(level) == name) return level;
@@ -65,7 +52,7 @@ class ProgressLine {
       text = "openEMS done; computing the far field";
     } else {
       text = "openEMS: time step " + std::to_string(progress.solver.timestep) + ", energy " +
-             fixed(progress.solver.energy_db, 1) + " dB (ends at " + fixed(progress.end_energy_db, 0) + " dB)";
+             fixed_text(progress.solver.energy_db, 1) + " dB (ends at " + fixed_text(progress.end_energy_db, 0) + " dB)";
       if (progress.remaining_s) text += ", about " + duration_text(*progress.remaining_s) + " left";
     }
     if (terminal_) {

@@ -12,22 +12,10 @@ namespace {
 
 using simulation::FullWaveFrequency;
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
 std::string signed_fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%+.*f", decimals, value);
   return text;
-}
-
-std::string duration_text(double seconds) {
-  const long whole = std::lround(seconds);
-  if (whole < 60) return std::to_string(whole) + " s";
-  return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
 }
 
 std::optional<double> finite(double value) {
@@ -53,7 +41,7 @@ ModelResponse aperture_model_response(double frequency_ghz, const Horn& horn) {
 }
 
 std::string cell(const std::optional<double>& value, int decimals, bool sign, int width) {
-  std::string text = value ? (sign ? signed_fixed(*value, decimals) : fixed(*value, decimals)) : "-";
+  std::string text = value ? (sign ? signed_fixed(*value, decimals) : fixed_text(*value, decimals)) : "-";
   if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
   return text;
 }
@@ -65,8 +53,8 @@ std::string padded_right(std::string text, size_t width) {
 
 std::string mesh_summary(const simulation::SimulationResult& result) {
   const simulation::MeshDensity density = simulation::mesh_density(result.level);
-  return std::string(simulation::mesh_level_name(result.level)) + " (" + fixed(density.cells_per_wavelength, 0) +
-         " cells per wavelength, " + fixed(density.wall_cells_per_wavelength, 0) +
+  return std::string(simulation::mesh_level_name(result.level)) + " (" + fixed_text(density.cells_per_wavelength, 0) +
+         " cells per wavelength, " + fixed_text(density.wall_cells_per_wavelength, 0) +
          " across the E-plane walls), " + std::to_string(result.cells) + " cells";
 }
 
@@ -170,6 +158,18 @@ struct CsvFigure {
 };
 
 }  // namespace
+
+std::string fixed_text(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string duration_text(double seconds) {
+  const long whole = std::lround(seconds);
+  if (whole < 60) return std::to_string(whole) + " s";
+  return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+}
 
 std::optional<double> Compared::difference() const {
   if (!full_wave || !model) return std::nullopt;

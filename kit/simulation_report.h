@@ -57,4 +57,9 @@ std::string simulation_json(const SimulationReport& report, const Json& inputs, 
 // The figures, or with `cuts` the E- and H-plane cuts; the findings go to stderr.
 std::string simulation_csv(const SimulationReport& report, bool cuts);
 
+// A number at `decimals` decimals, and a duration as "N s" or "M min N s",
+// as the report and the progress line write them.
+std::string fixed_text(double value, int decimals);
+std::string duration_text(double seconds);
+
 }  // namespace kalven::kit
