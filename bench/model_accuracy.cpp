@@ -1,14 +1,18 @@
 // Every gain model against full-wave results: boresight directivity and the
 // 3 dB and 10 dB beamwidths of the E- and H-plane cuts.
 //
-//   model_accuracy file.md [full-wave.json ...]
+//   model_accuracy file.md [docs/simulation | full-wave.json ...]
 //
 // replaces (or appends) the section "Gain models against full-wave results"
-// of the markdown file. The references are the README horn's openEMS
-// directivities of the finest mesh run so far (below), and any result files
-// of `kalven-kit simulate` given (docs/simulation/*.json of the simulation
-// work: mesh, the horn's dimensions in mm, and per frequency the directivity,
-// the beamwidths and the cuts).
+// of the markdown file. The references are the runs of
+// `simulation_convergence run` (docs/simulation/*.json, a folder standing for
+// every .json in it; files of another layout are passed over with a note):
+// each names its design (guide, gain, frequency) and the horn's dimensions
+// in mm, and gives per frequency the directivity, the beamwidths and the
+// cuts. A run counts toward the maximum and RMS errors only when its file
+// says that its convergence was shown ("converged": true); the others are
+// tabulated apart. Also listed apart: the README horn's directivities of the
+// finest mesh of the first study (below).
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -16,6 +20,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <algorithm>
+#include <tuple>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -49,11 +55,27 @@ const char* const kQuantityNames[] = {"directivity, dB", "E 3 dB, deg", "H 3 dB,
 // One full-wave frequency: the values it has (directivity always), and
 // whether its E-plane cut reaches -10 dB on the main lobe's falling slope.
 struct Reference {
-  std::string source;
   float frequency_ghz;
-  Horn horn;
   std::optional<double> values[kQuantities];
   bool e10_on_slope = true;
+};
+
+// The design a run is of, as its file names it.
+struct Design {
+  std::string guide;
+  double gain_db;
+  double frequency_ghz;
+  auto operator<=>(const Design&) const = default;
+};
+
+// One full-wave run of a design at one mesh.
+struct Run {
+  Design design;
+  std::string source;       // file and mesh, for the tables
+  bool converged = false;   // its file says its convergence was shown
+  std::string convergence;  // how, when the file says
+  Horn horn;
+  std::vector<Reference> frequencies;
 };
 
 std::optional<double> quantity(const ModelResponse& r, int q) {
@@ -84,29 +106,51 @@ bool falls_to_ten_db_without_shoulder(const Json& cut) {
   return false;
 }
 
-std::vector<Reference> references_of(const std::string& path) {
+std::optional<double> optional_number(const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  return value.get<double>();
+}
+
+// The run of a file; nothing for a file of another layout.
+std::optional<Run> run_of(const std::filesystem::path& path) {
   std::ifstream in(path);
   const Json run = Json::parse(in);
+  if (!run.contains("design") || !run.contains("dimensions_mm")) return std::nullopt;
   const Json& mm = run.at("dimensions_mm");
   const auto inches = [&](const char* key) { return static_cast<float>(mm.at(key).get<double>() / kMillimetresPerInch); };
   const float length = inches("L");
   const Horn horn{inches("A"), inches("B"), fitted_slant_radius(length, inches("B"), inches("b")),
                   fitted_slant_radius(length, inches("A"), inches("a"))};
-  const std::string source = "openEMS, " + run.at("mesh").at("level").get<std::string>() + " mesh (" +
-                             std::to_string(run.at("mesh").at("cells").get<long>()) + " cells), " +
-                             std::filesystem::path(path).filename().string();
-  std::vector<Reference> references;
+  const Json& design = run.at("design");
+  Run result{{design.at("guide").get<std::string>(), design.at("gain_db").get<double>(),
+              design.at("frequency_ghz").get<double>()},
+             path.filename().string() + ": openEMS, " + run.at("mesh").at("level").get<std::string>() + " mesh (" +
+                 std::to_string(run.at("mesh").at("cells").get<long>()) + " cells)",
+             run.value("converged", false),
+             run.value("convergence", std::string()),
+             horn,
+             {}};
   for (const Json& f : run.at("frequencies")) {
-    Reference r{source, static_cast<float>(f.at("frequency_ghz").get<double>()), horn, {}, true};
+    Reference r{static_cast<float>(f.at("frequency_ghz").get<double>()), {}, true};
     r.values[kDirectivity] = f.at("directivity_dbi").get<double>();
-    r.values[kE3] = f.at("e_3db_deg").get<double>();
-    r.values[kH3] = f.at("h_3db_deg").get<double>();
-    r.values[kE10] = f.at("e_10db_deg").get<double>();
-    r.values[kH10] = f.at("h_10db_deg").get<double>();
+    r.values[kE3] = optional_number(f.at("e_3db_deg"));
+    r.values[kH3] = optional_number(f.at("h_3db_deg"));
+    r.values[kE10] = optional_number(f.at("e_10db_deg"));
+    r.values[kH10] = optional_number(f.at("h_10db_deg"));
     r.e10_on_slope = falls_to_ten_db_without_shoulder(f.at("e_cut"));
-    references.push_back(r);
+    result.frequencies.push_back(r);
   }
-  return references;
+  return result;
+}
+
+// The files an argument stands for: a folder's .json files in name order, or the file itself.
+std::vector<std::filesystem::path> files_of(const std::filesystem::path& argument) {
+  if (!std::filesystem::is_directory(argument)) return {argument};
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(argument))
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+  std::ranges::sort(files);
+  return files;
 }
 
 struct Errors {
@@ -124,13 +168,122 @@ struct Errors {
   }
 };
 
-std::string section(const std::vector<std::vector<Reference>>& sets) {
+// The errors of every model in every quantity, model minus full-wave.
+struct ErrorTable {
+  std::map<GainModel, Errors> errors[kQuantities];
+  int frequencies = 0;
+  int designs = 0;
+  void add(int q, GainModel model, double error) { errors[q][model].add(error); }
+  bool empty() const { return frequencies == 0; }
+};
+
+// "N frequencies of M designs".
+std::string extent(const ErrorTable& table) {
+  return std::to_string(table.frequencies) + (table.frequencies == 1 ? " frequency" : " frequencies") + " of " +
+         std::to_string(table.designs) + (table.designs == 1 ? " design" : " designs");
+}
+
+std::string design_name(const Design& d) {
+  return d.guide + ", " + fixed(d.gain_db, 0) + " dB at " + fixed(d.frequency_ghz, 1) + " GHz";
+}
+
+std::string model_header() {
+  std::string header = "| quantity |";
+  for (GainModel m : kGainModels) header += " " + std::string(gain_model_name(m)) + " |";
+  header += "\n|---|";
+  for (size_t m = 0; m < kGainModels.size(); ++m) header += "---:|";
+  return header + "\n";
+}
+
+// Largest error / RMS error per quantity and model.
+std::string error_table(const ErrorTable& table) {
+  std::string md = model_header();
+  for (int q = 0; q < kQuantities; ++q) {
+    if (table.errors[q].empty()) continue;
+    md += std::string("| ") + kQuantityNames[q] + " |";
+    for (GainModel m : kGainModels) {
+      const auto errors = table.errors[q].find(m);
+      md += " " + (errors == table.errors[q].end() ? Errors{} : errors->second).text(q == kDirectivity ? 3 : 2) + " |";
+    }
+    md += "\n";
+  }
+  return md;
+}
+
+// A run's rows, each model's value and error beside the full-wave one; the
+// errors are added to each table of `totals`.
+std::string run_rows(const Run& run, const std::vector<ErrorTable*>& totals) {
+  std::ostringstream md;
+  md << "| GHz | quantity | full-wave |";
+  for (GainModel m : kGainModels) md << " " << gain_model_name(m) << " |";
+  md << "\n|---|---|---:|";
+  for (size_t m = 0; m < kGainModels.size(); ++m) md << "---:|";
+  md << "\n";
+  for (const Reference& r : run.frequencies) {
+    for (ErrorTable* total : totals) ++total->frequencies;
+    std::vector<ModelResponse> responses;
+    for (GainModel m : kGainModels) responses.push_back(model_response(m, r.frequency_ghz, run.horn));
+    for (int q = 0; q < kQuantities; ++q) {
+      if (!r.values[q]) continue;
+      const bool counted = q != kE10 || r.e10_on_slope;
+      md << "| " << fixed(r.frequency_ghz, 1) << " | " << kQuantityNames[q] << " | " << fixed(*r.values[q], 2)
+         << (counted ? "" : " *shoulder*") << " |";
+      for (size_t m = 0; m < kGainModels.size(); ++m) {
+        const std::optional<double> value = quantity(responses[m], q);
+        if (!value) {
+          md << " not reached |";
+          continue;
+        }
+        const double error = *value - *r.values[q];
+        md << " " << fixed(*value, 2) << " (" << (error >= 0 ? "+" : "") << fixed(error, 2) << ") |";
+        if (counted)
+          for (ErrorTable* total : totals) total->add(q, kGainModels[m], error);
+      }
+      md << "\n";
+    }
+  }
+  return md.str();
+}
+
+std::string section(const std::vector<Run>& runs) {
+  std::map<Design, std::vector<const Run*>> designs;
+  for (const Run& run : runs) designs[run.design].push_back(&run);
+  ErrorTable converged, unconverged;
+  std::ostringstream designs_md;
+  for (const auto& [design, design_runs] : designs) {
+    ErrorTable design_converged, design_unconverged;
+    std::ostringstream rows;
+    for (const Run* run : design_runs) {
+      const Horn& h = run->horn;
+      rows << "#### " << run->source << (run->converged ? ", convergence-checked" : ", not convergence-checked")
+           << "\n\n"
+           << (run->convergence.empty() ? "" : run->convergence + "\n\n") << "A = " << fixed(h.width, 3)
+           << " in, B = " << fixed(h.height, 3) << " in, lE = " << fixed(h.e_radius, 3)
+           << " in, lH = " << fixed(h.h_radius, 3) << " in.\n\n"
+           << run_rows(*run, run->converged ? std::vector<ErrorTable*>{&converged, &design_converged}
+                                            : std::vector<ErrorTable*>{&unconverged, &design_unconverged})
+           << "\n";
+    }
+    if (!design_converged.empty()) ++converged.designs;
+    if (!design_unconverged.empty()) ++unconverged.designs;
+    designs_md << "### " << design_name(design) << "\n\n";
+    for (const auto& [table, label] :
+         {std::pair{&design_converged, "convergence-checked"}, std::pair{&design_unconverged, "unconverged"}}) {
+      if (table->empty()) continue;
+      designs_md << "Largest error / RMS error against its " << label << " references (" << table->frequencies
+                 << (table->frequencies == 1 ? " frequency" : " frequencies") << "):\n\n"
+                 << error_table(*table) << "\n";
+    }
+    designs_md << rows.str();
+  }
   std::ostringstream md;
   md << kHeading << "\n\n"
      << "Written by `model_accuracy` (bench/model_accuracy.cpp): `build/release/bench/model_accuracy docs/accuracy.md "
-        "[docs/simulation/*.json]`, after `pattern_accuracy`.\n\n"
+        "docs/simulation`, after `pattern_accuracy`. It takes every run in docs/simulation (see its README), each "
+        "naming its design and the horn's dimensions.\n\n"
      << "Each model (`kalven-kit --model`, analysis/gain_models.h) against full-wave openEMS results for the same horn. "
-        "Errors are model minus full-wave. The classical beamwidths are the sweep's (interpolated from the design "
+        "Errors are model minus full-wave; a table cell reads largest error (signed) / RMS error. The classical "
+        "beamwidths are the sweep's (interpolated from the design "
         "tables); the other models' come from their own cuts with the element factor (1 + cos theta) / 2, the "
         "diffraction model's E plane from its edge rays. The range model is taken at an infinite range, where it "
         "is the classical aperture integrated in double precision with the cuts' beamwidths.\n\n"
@@ -139,57 +292,26 @@ std::string section(const std::vector<std::vector<Reference>>& sets) {
         "passes the level. The 10 dB widths are compared only where the full-wave cut falls to -10 dB without a "
         "rise on the way (on the main lobe's slope); where it does not, the row shows the full-wave width marked "
         "*shoulder* and the error is left out of the maximum and RMS.\n\n"
-     << "**Convergence of the references.** No reference here has shown its own convergence: on the README's horn "
-        "the directivity at 12 GHz rose with every mesh refinement (18.92 dBi at 1.5 mm to 19.99 dBi at 1.0 / "
-        "0.125 mm, the last step +0.04 dB), and at 14 GHz the meshes spread from 16.49 to 20.44 dBi without "
-        "order. The finest-mesh figures are the best reference there is; the coarse and normal meshes of the "
-        "simulation work are listed for their beamwidths and as a measure of the references' own spread.\n\n";
-  for (const std::vector<Reference>& set : sets) {
-    if (set.empty()) continue;
-    const Horn& h = set.front().horn;
-    md << "### " << set.front().source << "\n\n"
-       << "A = " << fixed(h.width, 3) << " in, B = " << fixed(h.height, 3) << " in, lE = " << fixed(h.e_radius, 3)
-       << " in, lH = " << fixed(h.h_radius, 3) << " in.\n\n"
-       << "| GHz | quantity | full-wave |";
-    for (GainModel m : kGainModels) md << " " << gain_model_name(m) << " |";
-    md << "\n|---|---|---:|";
-    for (size_t m = 0; m < kGainModels.size(); ++m) md << "---:|";
-    md << "\n";
-    std::map<GainModel, Errors> errors[kQuantities];
-    for (const Reference& r : set) {
-      std::vector<ModelResponse> responses;
-      for (GainModel m : kGainModels) responses.push_back(model_response(m, r.frequency_ghz, r.horn));
-      for (int q = 0; q < kQuantities; ++q) {
-        if (!r.values[q]) continue;
-        const bool counted = q != kE10 || r.e10_on_slope;
-        md << "| " << fixed(r.frequency_ghz, 1) << " | " << kQuantityNames[q] << " | "
-           << fixed(*r.values[q], 2) << (counted ? "" : " *shoulder*") << " |";
-        for (size_t m = 0; m < kGainModels.size(); ++m) {
-          const std::optional<double> value = quantity(responses[m], q);
-          if (!value) {
-            md << " not reached |";
-            continue;
-          }
-          const double error = *value - *r.values[q];
-          md << " " << fixed(*value, 2) << " (" << (error >= 0 ? "+" : "") << fixed(error, 2) << ") |";
-          if (counted) errors[q][kGainModels[m]].add(error);
-        }
-        md << "\n";
-      }
-    }
-    md << "\nLargest error / RMS error:\n\n| quantity |";
-    for (GainModel m : kGainModels) md << " " << gain_model_name(m) << " |";
-    md << "\n|---|";
-    for (size_t m = 0; m < kGainModels.size(); ++m) md << "---:|";
-    md << "\n";
-    for (int q = 0; q < kQuantities; ++q) {
-      if (errors[q].empty()) continue;
-      md << "| " << kQuantityNames[q] << " |";
-      for (GainModel m : kGainModels) md << " " << errors[q][m].text(q == kDirectivity ? 3 : 2) << " |";
-      md << "\n";
-    }
-    md << "\n";
+     << "**Convergence of the references.** Only runs whose file says that their mesh was shown converged "
+        "(`\"converged\": true`, docs/simulation/README.md) count toward the maximum and RMS errors over all "
+        "designs; the others are tabulated as unconverged, apart. On the README's horn the directivity at 12 GHz "
+        "rose with every mesh refinement of the first study (18.92 dBi at 1.5 mm to 19.99 dBi at 1.0 / 0.125 mm, "
+        "the last step +0.04 dB), and at 14 GHz the meshes spread from 16.49 to 20.44 dBi without order.\n\n"
+     << "### Every design, convergence-checked references\n\n";
+  if (converged.empty()) {
+    md << "None yet: no run in docs/simulation is marked convergence-checked.\n\n";
+  } else {
+    md << "Over " << extent(converged) << ".\n\n"
+       << error_table(converged) << "\n";
   }
+  if (!unconverged.empty()) {
+    md << "### Every design, unconverged references\n\n"
+       << "Not counted above: over " << extent(unconverged)
+       << ", runs whose convergence was not shown, a measure of the references' own spread as much "
+          "as of the models.\n\n"
+       << error_table(unconverged) << "\n";
+  }
+  md << designs_md.str();
   md << "### The 0.1 dB goal for the diffraction model\n\n"
      << "Not reached. Against the finest mesh the diffraction model's directivity errors run from -0.14 dB at "
         "10 GHz to +0.13 dB at 14 GHz (the classical model's from -0.06 to +0.27 dB): it takes out half of the "
@@ -211,6 +333,21 @@ std::string section(const std::vector<std::vector<Reference>>& sets) {
   return md.str();
 }
 
+// The README horn's finest mesh of the first study, from its figures above.
+Run readme_fine_mesh_run() {
+  Run run;
+  run.design = {"WR-90", 20.0, 12.0};
+  run.source = "openEMS, finest mesh of the first study (1 mm, 0.125 mm across the E-plane walls), README horn";
+  run.converged = false;
+  run.horn = kReadmeHorn;
+  for (const auto& [frequency, directivity] : kFineMeshDirectivity) {
+    Reference r{frequency, {}, true};
+    r.values[kDirectivity] = directivity;
+    run.frequencies.push_back(r);
+  }
+  return run;
+}
+
 // The file with the section replaced, or appended when it is not there yet.
 std::string with_section(const std::string& file, const std::string& text) {
   const size_t start = file.find(kHeading);
@@ -225,18 +362,21 @@ std::string with_section(const std::string& file, const std::string& text) {
 int main(int argc, char** argv) {
   using namespace kalven;
   if (argc < 2) {
-    std::cerr << "usage: model_accuracy file.md [full-wave.json ...]\n";
+    std::cerr << "usage: model_accuracy file.md [folder | full-wave.json ...]\n";
     return 2;
   }
-  std::vector<std::vector<Reference>> sets(1);
-  for (const auto& [frequency, directivity] : kFineMeshDirectivity) {
-    Reference r{"openEMS, finest mesh (1 mm, 0.125 mm across the E-plane walls), README horn", frequency,
-                kReadmeHorn, {}, true};
-    r.values[kDirectivity] = directivity;
-    sets[0].push_back(r);
-  }
+  std::vector<Run> runs;
+  runs.push_back(readme_fine_mesh_run());
   try {
-    for (int i = 2; i < argc; ++i) sets.push_back(references_of(argv[i]));
+    for (int i = 2; i < argc; ++i) {
+      for (const std::filesystem::path& path : files_of(argv[i])) {
+        if (std::optional<Run> run = run_of(path)) {
+          runs.push_back(std::move(*run));
+        } else {
+          std::cerr << "model_accuracy: " << path.string() << " is not a run of simulation_convergence: passed over\n";
+        }
+      }
+    }
   } catch (const std::exception& error) {
     std::cerr << "model_accuracy: " << error.what() << "\n";
     return 1;
@@ -244,7 +384,7 @@ int main(int argc, char** argv) {
   std::string file;
   if (std::ifstream in(argv[1]); in) file.assign(std::istreambuf_iterator<char>(in), {});
   std::ofstream out(argv[1]);
-  out << with_section(file, section(sets));
+  out << with_section(file, section(runs));
   if (!out.flush()) {
     std::cerr << "model_accuracy: cannot write " << argv[1] << "\n";
     return 1;

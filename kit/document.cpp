@@ -394,8 +394,12 @@ std::string text_tail(const Document& document) {
     }
     for (const ModelCuts& cuts : pattern.models) {
       const ModelResponse& r = cuts.response;
-      out += std::string(gain_model_name(cuts.model)) + " model: boresight gain " +
-             fixed(static_cast<float>(r.directivity_dbi), 2) + " dBi; beamwidths: " +
+      out += std::string(gain_model_name(cuts.model)) + " model: ";
+      if (!std::isfinite(r.directivity_dbi)) {
+        out += "no value\n";
+        continue;
+      }
+      out += "boresight gain " + fixed(static_cast<float>(r.directivity_dbi), 2) + " dBi; beamwidths: " +
              widths_text(optional_single(r.e_3db_deg), optional_single(r.h_3db_deg), optional_single(r.e_10db_deg),
                          optional_single(r.h_10db_deg)) +
              "\n";

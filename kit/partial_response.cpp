@@ -100,12 +100,12 @@ ResponseRow partial_response_at(float frequency_ghz, const Horn& horn, ResponseF
 
 ModelResponse partial_model_response(GainModel model, float frequency_ghz, const Horn& horn,
                                      const ModelSettings& settings, ResponseFailures& failures) {
-  try {
-    return throwing_math_errors("model_response", [&] { return model_response(model, frequency_ghz, horn, settings); });
-  } catch (const MathDomainError& error) {
-    failures.add(model, frequency_ghz, error.what());
-    return {std::numeric_limits<double>::quiet_NaN(), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-  }
+  return partial_model(model, frequency_ghz, "model_response", failures, empty_model_response(),
+                       [&] { return model_response(model, frequency_ghz, horn, settings); });
+}
+
+ModelResponse empty_model_response() {
+  return {std::numeric_limits<double>::quiet_NaN(), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
 }
 
 bool has_value(const ResponseRow& row) {

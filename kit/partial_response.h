@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/frequency_response.h"
 #include "analysis/gain_models.h"
+#include "core/checked_math.h"
 #include "kit/warnings.h"
 
 namespace kalven::kit {
@@ -42,11 +45,28 @@ class ResponseFailures {
 // it, a part that meets a math error left NaN and recorded in `failures`.
 ResponseRow partial_response_at(float frequency_ghz, const Horn& horn, ResponseFailures& failures);
 
+// What a gain model computes at one frequency (`routine` names it in the
+// cause); when it meets a math error, the error is recorded in `failures`
+// against the model and `none`, the result without values, is returned.
+template <typename Value, typename Compute>
+Value partial_model(GainModel model, float frequency_ghz, std::string_view routine, ResponseFailures& failures,
+                    Value none, Compute&& compute) {
+  try {
+    return throwing_math_errors(routine, std::forward<Compute>(compute));
+  } catch (const MathDomainError& error) {
+    failures.add(model, frequency_ghz, error.what());
+    return none;
+  }
+}
+
 // A gain model's response at one frequency; when it meets a math error, its
 // quantities are left without a value (NaN directivity, no beamwidths) and
 // the error is recorded in `failures`.
 ModelResponse partial_model_response(GainModel model, float frequency_ghz, const Horn& horn,
                                      const ModelSettings& settings, ResponseFailures& failures);
+
+// A response without values: NaN directivity, no beamwidths.
+ModelResponse empty_model_response();
 
 // A row with no quantity computed at its frequency.
 ResponseRow empty_response(float frequency_ghz);

@@ -243,6 +243,14 @@ Series mirrored_cut(std::string label, const Json& samples) {
   return series;
 }
 
+// The classical model's gain beside the full-wave directivity: "model" in the
+// default layout, "classical" when models were chosen; NaN without it.
+double classical_gain(const Json& directivity) {
+  for (const char* key : {"model", "classical"})
+    if (directivity.contains(key) && !directivity.at(key).is_null()) return directivity.at(key).get<double>();
+  return std::nan("");
+}
+
 std::vector<SimulatedFrequency> read_simulation(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw CommandError(kFileError, "--results: cannot read '" + path + "'");
@@ -253,7 +261,7 @@ std::vector<SimulatedFrequency> read_simulation(const std::string& path) {
     for (const Json& f : document.at("frequencies")) {
       const auto number = [](const Json& value) { return value.is_null() ? std::nan("") : value.get<double>(); };
       frequencies.push_back({f.at("frequency_GHz").get<double>(), number(f.at("s11_dB")),
-                             number(f.at("directivity_dBi").at("openems")), number(f.at("directivity_dBi").at("model")),
+                             number(f.at("directivity_dBi").at("openems")), classical_gain(f.at("directivity_dBi")),
                              number(f.at("realized_gain_dBi")), mirrored_cut("E, openEMS", f.at("e_cut")),
                              mirrored_cut("H, openEMS", f.at("h_cut"))});
     }
@@ -284,7 +292,9 @@ void draw_simulation(cairo_t* cr, const figures::Rect& frame, const std::vector<
                               {{"Gain (dBi)", {model, directivity, realized}}, {"|S11| (dB)", {s11}}}});
 
   const PatternOptionsText model_cut{"-90", "90", "0.5", true};
-  const PatternTable table = compute_pattern(static_cast<float>(at.frequency_ghz), horn.design.horn, model_cut);
+  std::vector<Finding> classical_findings;  // the classical cuts alone leave none
+  const PatternTable table =
+      compute_pattern(static_cast<float>(at.frequency_ghz), horn.design.horn, model_cut, classical_only(), classical_findings);
   figures::PatternFigure figure{"Cuts at " + fixed(at.frequency_ghz, 3) + " GHz: openEMS and the aperture model (with obliquity factor)",
                                 "Angle from boresight (deg)",
                                 "Level relative to boresight (dB)",
@@ -344,7 +354,7 @@ void add_plot_command(CLI::App& app) {
     const SourcedHorn horn = resolve_horn(pattern->first.horn, unit);
     const float frequency = working_frequency(horn);
     Document document = horn_document("plot pattern", horn, at_frequency(frequency), unit, false);
-    document.pattern = compute_pattern(frequency, horn.design.horn, pattern->second);
+    document.pattern = compute_pattern(frequency, horn.design.horn, pattern->second, classical_only(), document.findings);
     draw_to_file(pattern->first.output_path, [&](cairo_t* cr, const figures::Rect& frame) {
       figures::draw_pattern_figure(cr, frame, pattern_figure(document));
     });

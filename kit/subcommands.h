@@ -27,8 +27,10 @@ struct PatternOptionsText {
 void add_pattern_options(CLI::App& command, PatternOptionsText& options);
 
 // Both cuts and their beamwidths, with each chosen model's beside the
-// classical ones; a math error is a CommandError.
+// classical ones. A math error of the classical cuts is a CommandError; a
+// further model that meets one is left without values, with a warning added
+// to `findings`.
 PatternTable compute_pattern(float frequency_ghz, const Horn& horn, const PatternOptionsText& options,
-                             const ModelChoice& models = classical_only());
+                             const ModelChoice& models, std::vector<Finding>& findings);
 
 }  // namespace kalven::kit

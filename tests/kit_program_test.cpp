@@ -223,6 +223,11 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
        "--model: no model named 'exact'; the models are classical, spherical, range, diffraction"},
       {{"sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "12:12:1", "--model", "range"}, 2,
        "--range: the range model needs a distance"},
+      // simulate checks its models before the solver runs.
+      {with(design_flags("simulate"), {"--band", "10:14:1", "--model", "classical,spherical,classical"}), 2,
+       "--model: classical is named twice"},
+      {with(design_flags("simulate"), {"--band", "10:14:1", "--range", "3m"}), 2,
+       "--range: the range model needs a distance, and only it takes one"},
       {{"pattern", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--range", "2000mm"}, 2,
        "--range: the range model needs a distance, and only it takes one"},
       {with(design, {"--model", "range"}), 2, "--model: range not in"},

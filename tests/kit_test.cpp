@@ -12,6 +12,7 @@
 #include <streambuf>
 
 #include "analysis/flare.h"
+#include "analysis/gain_models.h"
 #include "analysis/horn_gain.h"
 #include "core/decibels.h"
 #include "kit/quantity.h"
@@ -19,6 +20,8 @@
 #include "kit/command_names.h"
 #include "kit/partial_response.h"
 #include "kit/series_reducer.h"
+#include "kit/simulation_report.h"
+#include "kit/subcommands.h"
 #include "kit/warnings.h"
 
 namespace kalven::kit {
@@ -364,6 +367,166 @@ TEST(PartialResponse, KeepsWhatCanBeComputedAndTheRestIsExactlyTheWholeRow) {
   EXPECT_EQ(model_failures.findings()[0].message.rfind(
                 "the classical model's response could not be computed at 12.000 GHz (model_response: ", 0),
             0u);
+}
+
+// The README's horn (inches), and one with its E-plane slant radius shorter
+// than half its height: the E-plane walls have no apex, so the diffraction
+// model's rays meet the square root of a negative number, while the
+// classical model, which needs no apex, still has its quadratic phase.
+constexpr Horn kReadmeHorn{4.595f, 3.127f, 6.019f, 6.709f};
+constexpr Horn kApexlessHorn{4.595f, 3.127f, 1.5f, 6.709f};
+
+// A full-wave run of two frequencies as the solver's results give it; at
+// 14 GHz two beamwidths are missing (the level not reached within 90 degrees).
+simulation::SimulationResult two_frequency_run() {
+  simulation::SimulationResult result{simulation::MeshLevel::coarse, 123456, 1 << 20, 65.4, 3.2, {}};
+  const std::vector<simulation::CutSample> cut = {{0.0, 0.0}, {10.0, -3.5}, {20.0, -12.25}};
+  result.frequencies.push_back({12.0, -28.4, 19.99, 19.98, cut, cut, {20.1, 33.0}, {22.4, 39.5}});
+  result.frequencies.push_back({14.0, -30.1, 20.44, 20.43, cut, cut, {17.3, std::nullopt}, {std::nullopt, 33.8}});
+  return result;
+}
+
+TEST(SimulationReport, TheClassicalModelAloneKeepsTheApertureModelsLayout) {
+  const simulation::SimulationResult run = two_frequency_run();
+  const SimulationReport report =
+      simulation_report(run, kReadmeHorn, classical_only(), {{Finding::Severity::warning, "code", "a warning"}});
+  // The model column is the aperture model's: 20.00 and 20.71 dBi are the
+  // classical gains of this horn that the full-wave study quotes.
+  EXPECT_EQ(simulation_text(report),
+            "Full-wave check with openEMS against the aperture model\n"
+            "Mesh coarse (15 cells per wavelength, 40 across the E-plane walls), 123456 cells; solver 1 min 5 s, far "
+            "field 3 s\n"
+            "\n"
+            "    GHz  |S11| dB   directivity dBi on boresight    realized gain dBi\n"
+            "                    openEMS    model     diff         openEMS\n"
+            " 12.000    -28.4      19.99    20.00    -0.01           19.98\n"
+            " 14.000    -30.1      20.44    20.71    -0.27           20.43\n"
+            "\n"
+            "    GHz    E-plane 3 dB deg      E-plane 10 dB deg     H-plane 3 dB deg      H-plane 10 dB deg\n"
+            "         openEMS model  diff    openEMS model  diff    openEMS model  diff    openEMS model  diff\n"
+            " 12.000     20.1  16.5  +3.6       33.0  30.5  +2.5       22.4  17.0  +5.4       39.5  36.6  +2.9\n"
+            " 14.000     17.3  14.4  +2.9          -  30.2     -          -  15.7     -       33.8  35.4  -1.6\n"
+            "\n"
+            "The model's beamwidths are those of its cuts with the obliquity factor; diff is openEMS less the model.\n"
+            "\n"
+            "warning: a warning\n");
+  const std::string csv = simulation_csv(report, false);
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "frequency_GHz,s11_dB,directivity_dBi,model_gain_dBi,directivity_difference_dB,realized_gain_dBi,"
+            "e_3db_beamwidth_deg,model_e_3db_beamwidth_deg,e_3db_beamwidth_deg_difference,"
+            "e_10db_beamwidth_deg,model_e_10db_beamwidth_deg,e_10db_beamwidth_deg_difference,"
+            "h_3db_beamwidth_deg,model_h_3db_beamwidth_deg,h_3db_beamwidth_deg_difference,"
+            "h_10db_beamwidth_deg,model_h_10db_beamwidth_deg,h_10db_beamwidth_deg_difference");
+  const Json json = Json::parse(simulation_json(report, Json::object(), kMillimetres));
+  const Json& directivity = json["frequencies"][1]["directivity_dBi"];
+  EXPECT_EQ(directivity.size(), 3u);
+  EXPECT_EQ(directivity["openems"].get<float>(), 20.44f);
+  EXPECT_NEAR(directivity["model"].get<float>(), 20.71f, 0.005f);
+  EXPECT_EQ(directivity["difference"].get<float>(), static_cast<float>(20.44 - directivity["model"].get<double>()));
+}
+
+TEST(SimulationReport, EachChosenModelStandsBesideTheFullWaveFiguresWithItsDifference) {
+  const simulation::SimulationResult run = two_frequency_run();
+  ModelChoice models{{GainModel::diffraction, GainModel::classical, GainModel::range, GainModel::spherical}, {}};
+  models.settings.range_inches = 300.0;
+  const SimulationReport report = simulation_report(run, kReadmeHorn, models, {});
+  const std::vector<GainModel> order = {GainModel::classical, GainModel::diffraction, GainModel::range,
+                                        GainModel::spherical};
+  EXPECT_EQ(report.models, order);
+  const Json json = Json::parse(simulation_json(report, Json::object(), kMillimetres));
+  const std::string csv = simulation_csv(report, false);
+  std::istringstream csv_lines(csv);
+  std::string header;
+  std::getline(csv_lines, header);
+  for (size_t f = 0; f < run.frequencies.size(); ++f) {
+    const simulation::FullWaveFrequency& full_wave = run.frequencies[f];
+    std::string csv_row;
+    std::getline(csv_lines, csv_row);
+    for (const GainModel model : order) {
+      const std::string name(gain_model_name(model));
+      SCOPED_TRACE(name + " at " + std::to_string(full_wave.frequency_ghz) + " GHz");
+      const ModelResponse expected =
+          model == GainModel::classical
+              ? ModelResponse{simulation::aperture_model_figures(full_wave.frequency_ghz, kReadmeHorn).gain_dbi,
+                              simulation::aperture_model_figures(full_wave.frequency_ghz, kReadmeHorn).e_plane.at_3db_deg,
+                              {}, {}, {}}
+              : model_response(model, static_cast<float>(full_wave.frequency_ghz), kReadmeHorn, models.settings);
+      const Json& directivity = json["frequencies"][f]["directivity_dBi"];
+      EXPECT_EQ(directivity["openems"].get<float>(), static_cast<float>(full_wave.directivity_dbi));
+      EXPECT_EQ(directivity[name].get<float>(), static_cast<float>(expected.directivity_dbi));
+      EXPECT_EQ(directivity[name + "_difference"].get<float>(),
+                static_cast<float>(full_wave.directivity_dbi - expected.directivity_dbi));
+      const Json& e_3db = json["frequencies"][f]["e_3db_beamwidth_deg"];
+      EXPECT_EQ(e_3db[name].get<float>(), static_cast<float>(*expected.e_3db_deg));
+      EXPECT_EQ(e_3db[name + "_difference"].get<float>(),
+                static_cast<float>(*full_wave.e_plane.at_3db_deg - *expected.e_3db_deg));
+      // A figure openEMS did not reach has no difference, whatever the model gives.
+      EXPECT_TRUE(json["frequencies"][1]["e_10db_beamwidth_deg"][name + "_difference"].is_null());
+      // The CSV carries the same figures, under the model's name.
+      EXPECT_NE(header.find("," + name + "_gain_dBi," + name + "_directivity_difference_dB"), std::string::npos);
+      EXPECT_NE(csv_row.find(shortest_text(static_cast<float>(expected.directivity_dbi)) + "," +
+                             shortest_text(static_cast<float>(full_wave.directivity_dbi - expected.directivity_dbi))),
+                std::string::npos);
+    }
+  }
+  const std::string text = simulation_text(report);
+  EXPECT_EQ(text.rfind("Full-wave check with openEMS against the classical, diffraction, range and spherical models\n", 0),
+            0u);
+  for (const char* name : {"classical", "diffraction", "range", "spherical"})
+    EXPECT_NE(text.find(std::string("\nBeamwidths against the ") + name + " model\n"), std::string::npos) << name;
+  EXPECT_NE(text.find("openEMS  classical     diff  diffraction     diff    range     diff  spherical     diff"),
+            std::string::npos)
+      << text;
+}
+
+// A further model that fails is left empty with a warning, in simulate as in
+// pattern, and the command goes on with the rest.
+TEST(GainModelFailure, LeavesTheModelEmptyWithAWarningAndKeepsTheRest) {
+  const ModelChoice models{{GainModel::classical, GainModel::spherical, GainModel::diffraction}, {}};
+  const char* const kWarning =
+      "the diffraction model's response could not be computed at 12.000 GHz (%s: cosine of a NaN argument): "
+      "those values are left empty";
+  const auto expected_warning = [&](const char* routine) {
+    char text[256];
+    std::snprintf(text, sizeof text, kWarning, routine);
+    return std::string(text);
+  };
+
+  std::vector<Finding> findings;
+  const PatternTable pattern = compute_pattern(12.0f, kApexlessHorn, {"-30", "30", "10", false}, models, findings);
+  EXPECT_EQ(pattern.gain_dbi, power_ratio_to_db(horn_gain(12.0f, kApexlessHorn)));
+  ASSERT_EQ(pattern.models.size(), 2u);
+  EXPECT_EQ(pattern.models[1].model, GainModel::diffraction);
+  ASSERT_EQ(pattern.models[1].e_plane.size(), pattern.e_plane.size());
+  for (size_t i = 0; i < pattern.e_plane.size(); ++i) {
+    EXPECT_EQ(pattern.models[1].e_plane[i].angle_deg, pattern.e_plane[i].angle_deg);
+    EXPECT_TRUE(std::isnan(pattern.models[1].e_plane[i].relative_db));
+    EXPECT_TRUE(std::isnan(pattern.models[1].h_plane[i].gain_dbi));
+  }
+  EXPECT_TRUE(std::isnan(pattern.models[1].response.directivity_dbi));
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].severity, Finding::Severity::warning);
+  EXPECT_EQ(findings[0].message, expected_warning("model_cut"));
+  Document document;
+  document.command = "pattern";
+  document.pattern = pattern;
+  document.findings = findings;
+  document.unit = kMillimetres;
+  const std::string text = render(document, Format::text);
+  EXPECT_NE(text.find("\ndiffraction model: no value\n"), std::string::npos) << text;
+  const Json json = Json::parse(render(document, Format::json));
+  EXPECT_TRUE(json["pattern"]["models"][1]["gain_dB"].is_null()) << json["pattern"]["models"][1];
+  EXPECT_TRUE(json["pattern"]["points"][0]["diffraction_h_dB"].is_null());
+  EXPECT_FALSE(json["pattern"]["points"][0]["spherical_h_dB"].is_null());
+
+  simulation::SimulationResult run = two_frequency_run();
+  run.frequencies.pop_back();
+  const SimulationReport report = simulation_report(run, kApexlessHorn, models, {});
+  EXPECT_FALSE(report.rows[0].sets[2].directivity.model.has_value());
+  EXPECT_FALSE(report.rows[0].sets[2].directivity.difference().has_value());
+  EXPECT_TRUE(report.rows[0].sets[0].directivity.model.has_value());
+  ASSERT_EQ(report.findings.size(), 1u);
+  EXPECT_EQ(report.findings[0].message, expected_warning("model_response"));
 }
 
 }  // namespace
