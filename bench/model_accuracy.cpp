@@ -52,12 +52,15 @@ const std::vector<std::pair<float, double>> kFineMeshDirectivity = {
 enum Quantity { kDirectivity, kE3, kH3, kE10, kH10, kQuantities };
 const char* const kQuantityNames[] = {"directivity, dB", "E 3 dB, deg", "H 3 dB, deg", "E 10 dB, deg", "H 10 dB, deg"};
 
-// One full-wave frequency: the values it has (directivity always), and
-// whether its E-plane cut reaches -10 dB on the main lobe's falling slope.
+// One full-wave frequency: the values it has (directivity always), whether
+// its E-plane cut reaches -10 dB on the main lobe's falling slope, and
+// whether its mesh was shown converged there (a frequency's own
+// "converged" in the file, else the run's).
 struct Reference {
   float frequency_ghz;
   std::optional<double> values[kQuantities];
   bool e10_on_slope = true;
+  bool converged = false;
 };
 
 // The design a run is of, as its file names it.
@@ -72,7 +75,7 @@ struct Design {
 struct Run {
   Design design;
   std::string source;       // file and mesh, for the tables
-  bool converged = false;   // its file says its convergence was shown
+  bool converged = false;   // its file says its convergence was shown at every frequency
   std::string convergence;  // how, when the file says
   Horn horn;
   std::vector<Reference> frequencies;
@@ -138,6 +141,7 @@ std::optional<Run> run_of(const std::filesystem::path& path) {
     r.values[kE10] = optional_number(f.at("e_10db_deg"));
     r.values[kH10] = optional_number(f.at("h_10db_deg"));
     r.e10_on_slope = falls_to_ten_db_without_shoulder(f.at("e_cut"));
+    r.converged = f.value("converged", result.converged);
     result.frequencies.push_back(r);
   }
   return result;
@@ -211,8 +215,10 @@ std::string error_table(const ErrorTable& table) {
 }
 
 // A run's rows, each model's value and error beside the full-wave one; the
-// errors are added to each table of `totals`.
-std::string run_rows(const Run& run, const std::vector<ErrorTable*>& totals) {
+// errors are added to each table of `converged_totals` or of
+// `unconverged_totals`, as the frequency's mesh was shown converged or not.
+std::string run_rows(const Run& run, const std::vector<ErrorTable*>& converged_totals,
+                     const std::vector<ErrorTable*>& unconverged_totals) {
   std::ostringstream md;
   md << "| GHz | quantity | full-wave |";
   for (GainModel m : kGainModels) md << " " << gain_model_name(m) << " |";
@@ -220,13 +226,14 @@ std::string run_rows(const Run& run, const std::vector<ErrorTable*>& totals) {
   for (size_t m = 0; m < kGainModels.size(); ++m) md << "---:|";
   md << "\n";
   for (const Reference& r : run.frequencies) {
+    const std::vector<ErrorTable*>& totals = r.converged ? converged_totals : unconverged_totals;
     for (ErrorTable* total : totals) ++total->frequencies;
     std::vector<ModelResponse> responses;
     for (GainModel m : kGainModels) responses.push_back(model_response(m, r.frequency_ghz, run.horn));
     for (int q = 0; q < kQuantities; ++q) {
       if (!r.values[q]) continue;
       const bool counted = q != kE10 || r.e10_on_slope;
-      md << "| " << fixed(r.frequency_ghz, 1) << " | " << kQuantityNames[q] << " | " << fixed(*r.values[q], 2)
+      md << "| " << fixed(r.frequency_ghz, 1) << (r.converged ? "" : " (unconverged)") << " | " << kQuantityNames[q] << " | " << fixed(*r.values[q], 2)
          << (counted ? "" : " *shoulder*") << " |";
       for (size_t m = 0; m < kGainModels.size(); ++m) {
         const std::optional<double> value = quantity(responses[m], q);
@@ -255,13 +262,19 @@ std::string section(const std::vector<Run>& runs) {
     std::ostringstream rows;
     for (const Run* run : design_runs) {
       const Horn& h = run->horn;
-      rows << "#### " << run->source << (run->converged ? ", convergence-checked" : ", not convergence-checked")
+      const auto checked = std::ranges::count_if(run->frequencies, [](const Reference& r) { return r.converged; });
+      rows << "#### " << run->source
+           << (checked == 0                                                   ? ", not convergence-checked"
+               : checked == static_cast<long>(run->frequencies.size()) ? ", convergence-checked"
+                                                                           : ", convergence-checked at " +
+                                                                                 std::to_string(checked) + " of " +
+                                                                                 std::to_string(run->frequencies.size()) +
+                                                                                 " frequencies")
            << "\n\n"
            << (run->convergence.empty() ? "" : run->convergence + "\n\n") << "A = " << fixed(h.width, 3)
            << " in, B = " << fixed(h.height, 3) << " in, lE = " << fixed(h.e_radius, 3)
            << " in, lH = " << fixed(h.h_radius, 3) << " in.\n\n"
-           << run_rows(*run, run->converged ? std::vector<ErrorTable*>{&converged, &design_converged}
-                                            : std::vector<ErrorTable*>{&unconverged, &design_unconverged})
+           << run_rows(*run, {&converged, &design_converged}, {&unconverged, &design_unconverged})
            << "\n";
     }
     if (!design_converged.empty()) ++converged.designs;

@@ -43,6 +43,18 @@ constexpr float kDefaultSe = 0.26f;  // kalven's default phase-error targets
 constexpr float kDefaultSh = 0.4f;
 constexpr std::string_view kSectionHeading = "## The model against openEMS";
 
+// A frequency's full-wave figures count as converged where, of a design's
+// three finest meshes, the middle one lies within this of the finest and the
+// finest within this of their extrapolated limit (boresight directivity, dB):
+// for the three levels, normal within 0.1 dB of fine and fine within 0.05 dB
+// of the limit.
+constexpr double kNormalToFineDb = 0.1;
+constexpr double kFineToLimitDb = 0.05;
+constexpr std::string_view kConvergenceRule =
+    "Converged where, of the design's three finest meshes, the middle one's directivity lies within 0.1 dB of "
+    "the finest one's and the finest within 0.05 dB of their Richardson limit (bench/simulation_convergence "
+    "report).";
+
 json optional_number(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 
 json cut_json(const std::vector<simulation::CutSample>& cut) {
@@ -51,16 +63,32 @@ json cut_json(const std::vector<simulation::CutSample>& cut) {
   return samples;
 }
 
-std::optional<MeshLevel> level_named(std::string_view name) {
+// A mesh: a level's name, or CELLS/WALL_CELLS per wavelength at the highest
+// frequency (finer than fine, to show where the levels converge to); the
+// second is named in the run's file as "CELLS/WALL_CELLS".
+struct Mesh {
+  MeshLevel level;
+  simulation::MeshDensity density;
+  std::string name;
+};
+
+std::optional<Mesh> mesh_named(const std::string& name) {
   for (const MeshLevel level : simulation::kMeshLevels) {
-    if (simulation::mesh_level_name(level) == name) return level;
+    if (simulation::mesh_level_name(level) == name) return Mesh{level, simulation::mesh_density(level), name};
+  }
+  double cells = 0.0, wall_cells = 0.0;
+  char slash = 0;
+  std::istringstream in(name);
+  if (in >> cells >> slash >> wall_cells && slash == '/' && in.peek() == EOF && cells > 0.0 && wall_cells > 0.0) {
+    return Mesh{MeshLevel::fine, {cells, wall_cells}, name};
   }
   return std::nullopt;
 }
 
 int run(int argc, char** argv) {
   if (argc < 8) {
-    std::cerr << "usage: simulation_convergence run GAIN_DB FREQ_GHZ GUIDE START:STOP:STEP LEVEL OUT.json [THREADS]\n";
+    std::cerr << "usage: simulation_convergence run GAIN_DB FREQ_GHZ GUIDE START:STOP:STEP LEVEL|CELLS/WALL_CELLS OUT.json "
+                 "[THREADS]\n";
     return 2;
   }
   const float gain_db = std::stof(argv[2]);
@@ -70,8 +98,8 @@ int run(int argc, char** argv) {
   char colon1 = 0, colon2 = 0;
   std::istringstream band(argv[5]);
   band >> start >> colon1 >> stop >> colon2 >> step;
-  const std::optional<MeshLevel> level = level_named(argv[6]);
-  if (!guide || !band || !level || !(step > 0.0)) {
+  const std::optional<Mesh> mesh = mesh_named(argv[6]);
+  if (!guide || !band || !mesh || !(step > 0.0)) {
     std::cerr << "simulation_convergence: bad guide, band or mesh level\n";
     return 2;
   }
@@ -83,7 +111,8 @@ int run(int argc, char** argv) {
                                                design.axial_length * kMmPerInch};
   simulation::SimulationRequest request;
   for (double f = start; f <= stop + step / 2.0; f += step) request.frequencies_ghz.push_back(f);
-  request.level = *level;
+  request.level = mesh->level;
+  request.density = mesh->density;
   request.threads = argc > 8 ? std::atoi(argv[8]) : 1;
 
   const simulation::SimulationResult result = simulation::simulate(dimensions, request, [](const auto&) {});
@@ -96,9 +125,9 @@ int run(int argc, char** argv) {
                   {"L", dimensions.axial_length_mm},
                   {"throat_section", dimensions.throat_section_mm}}},
                 {"mesh",
-                 {{"level", simulation::mesh_level_name(*level)},
-                  {"cells_per_wavelength", simulation::mesh_density(*level).cells_per_wavelength},
-                  {"wall_cells_per_wavelength", simulation::mesh_density(*level).wall_cells_per_wavelength},
+                 {{"level", mesh->name},
+                  {"cells_per_wavelength", mesh->density.cells_per_wavelength},
+                  {"wall_cells_per_wavelength", mesh->density.wall_cells_per_wavelength},
                   {"cells", result.cells}}},
                 {"solver_seconds", result.solver_seconds},
                 {"transform_seconds", result.transform_seconds},
@@ -183,8 +212,9 @@ int report(int argc, char** argv) {
     std::cerr << "usage: simulation_convergence report ACCURACY.md RUN.json...\n";
     return 2;
   }
-  // The runs by design, each design's by mesh level.
-  std::map<std::string, std::map<int, json>> designs;
+  // The runs by design, each design's by its cells per wavelength.
+  std::map<std::string, std::map<double, json>> designs;
+  std::map<std::string, std::string> finest_files;  // the file of each design's finest run
   for (int i = 3; i < argc; ++i) {
     std::ifstream in(argv[i]);
     const json run = json::parse(in);
@@ -195,9 +225,9 @@ int report(int argc, char** argv) {
                              fixed(run["design"]["gain_db"].get<double>(), 0) + " dB at " +
                              fixed(run["design"]["frequency_ghz"].get<double>(), 1) + " GHz, run over " +
                              (first == last ? fixed(first, 1) : fixed(first, 1) + " to " + fixed(last, 1)) + " GHz";
-    const int level =
-        static_cast<int>(*level_named(run["mesh"]["level"].get<std::string>()));
-    designs[name][level] = run;
+    const double cells = run["mesh"]["cells_per_wavelength"].get<double>();
+    designs[name][cells] = run;
+    if (designs[name].rbegin()->first == cells) finest_files[name] = argv[i];
   }
   std::ostringstream md;
   md << kSectionHeading << "\n\n"
@@ -206,18 +236,21 @@ int report(int argc, char** argv) {
      << "phase errors; the full-wave model is `kalven-kit simulate`'s quarter model. Directivity is on boresight;\n"
      << "the model's gain is the aperture model's on-axis gain (it has no losses, so it is its directivity). The\n"
      << "beamwidths are full widths of the E- and H-plane cuts; the model's cuts carry the obliquity factor.\n"
-     << "Times are wall clock of one solver thread on a machine shared with compilers (the solver got a fifth to\n"
-     << "a half of a core), so they overstate a dedicated core's by two to five times. `pattern_accuracy` writes\n"
+     << "Times are wall clock of one solver thread on a two-core machine shared with compilers and a second run\n"
+     << "(the solver got from half a core to a whole one). `pattern_accuracy` writes\n"
      << "the file anew: run `simulation_convergence report` after it.\n\n"
      << "A mesh level is set by the run's highest frequency, so a run over 10 to 14 GHz meshes 12 GHz finer than\n"
-     << "a run at 12 GHz alone; the 20 dB horn was run both ways. Beyond the mesh, two settings were measured on\n"
-     << "it at the coarse mesh over 10 to 14 GHz: ending the run when the field energy has fallen 60 dB instead\n"
-     << "of the default 40 dB raises the directivity by 0.04 to 0.10 dB (0.07 at 12 GHz, 0.08 at 14 GHz), and\n"
-     << "the band's edges must lie well inside the Gaussian pulse: with the edges beyond its 20 dB corners the\n"
-     << "14 GHz directivity came out 1.9 dB high (the default pulse puts the edges 9 dB down). The walls' faces\n"
-     << "lie on mesh lines, where rounding decides whether an edge on a face is metal: two runs of the 20 dB horn\n"
-     << "at the normal mesh whose dimensions differed by 10^-5 mm (float rounding) gave 19.74 and 19.79 dBi at 12 GHz. That\n"
-     << "noise is of the size of the differences between the levels, which is why the sequences are not monotone.\n\n";
+     << "a run at 12 GHz alone; the 20 dB horn was run both ways. Across the sloped E-plane walls a mesh line\n"
+     << "follows the wall's face at every z line of the flare, and lines meant on a face (the rim, the aperture's\n"
+     << "corners) lie a ten-thousandth of a cell inside the metal; a run ends when the field energy has fallen\n"
+     << "60 dB. Before, the E-plane staircase was rounded to lines that ignored the wall, nodes on a face were\n"
+     << "metal or air by the solver's rounding, and runs ended at -40 dB: on the 20 dB horn at 12 GHz the three\n"
+     << "levels gave 19.87, 19.98 and 19.82 dBi, with no limit in sight. The extrapolated row is Richardson's, with\n"
+     << "the order observed from the three finest meshes' cells (for the levels a wavelength over 15, 20 and 25;\n"
+     << "meshes named CELLS/WALL_CELLS are finer ones run to show where the levels converge); it is left out where\n"
+     << "the three values do not approach a limit (changes of alternating sign, or a second change too large for\n"
+     << "any positive order). A design's finest run counts as converged at the frequencies where the next coarser\n"
+     << "mesh lies within 0.1 dB of it and it within 0.05 dB of the extrapolated value.\n\n";
   for (const auto& [name, runs] : designs) {
     md << "### " << name << "\n\n";
     const json& any = runs.begin()->second;
@@ -229,24 +262,39 @@ int report(int argc, char** argv) {
     md << "\n|---|---|---|";
     for (size_t n = 0; n < any["frequencies"].size(); ++n) md << "---|";
     md << '\n';
-    for (const auto& [level, run] : runs) {
+    for (const auto& [cells, run] : runs) {
       md << "| " << run["mesh"]["level"].get<std::string>() << " | " << run["mesh"]["cells"].get<int64_t>() << " | "
          << time_text(run["solver_seconds"].get<double>() + run["transform_seconds"].get<double>()) << " |";
       for (const json& f : run["frequencies"]) md << ' ' << fixed(f["directivity_dbi"], 2) << " |";
       md << '\n';
     }
-    if (runs.size() == simulation::kMeshLevels.size()) {
+    if (runs.size() >= 3) {
+      // The three finest meshes.
+      std::vector<const json*> finest_three;
+      for (auto r = runs.rbegin(); finest_three.size() < 3; ++r) finest_three.insert(finest_three.begin(), &r->second);
+      json finest_run = runs.rbegin()->second;
+      bool every_frequency = true;
       md << "| extrapolated | | |";
       for (size_t n = 0; n < any["frequencies"].size(); ++n) {
         std::array<double, 3> cell{}, value{};
         for (size_t level = 0; level < 3; ++level) {
-          cell[level] = 1.0 / runs.at(static_cast<int>(level))["mesh"]["cells_per_wavelength"].get<double>();
-          value[level] = runs.at(static_cast<int>(level))["frequencies"][n]["directivity_dbi"].get<double>();
+          cell[level] = 1.0 / (*finest_three[level])["mesh"]["cells_per_wavelength"].get<double>();
+          value[level] = (*finest_three[level])["frequencies"][n]["directivity_dbi"].get<double>();
         }
         const std::optional<double> limit = extrapolated(cell, value);
-        md << ' ' << (limit ? fixed(*limit, 2) : std::string("not monotone")) << " |";
+        md << ' ' << (limit ? fixed(*limit, 2) : std::string("no limit")) << " |";
+        const bool converged = limit && std::abs(value[1] - value[2]) <= kNormalToFineDb &&
+                               std::abs(value[2] - *limit) <= kFineToLimitDb;
+        finest_run["frequencies"][n]["converged"] = converged;
+        every_frequency = every_frequency && converged;
       }
       md << '\n';
+      // The finest run records where its convergence was shown, for the
+      // gain models' comparison (bench/model_accuracy).
+      finest_run["converged"] = every_frequency;
+      finest_run["convergence"] = std::string(kConvergenceRule);
+      std::ofstream marked(finest_files.at(name), std::ios::trunc);
+      marked << finest_run.dump(1) << '\n';
     }
     md << "| model | | |";
     for (const json& f : any["frequencies"]) md << ' ' << fixed(f["model"]["gain_dbi"], 2) << " |";

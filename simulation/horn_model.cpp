@@ -130,6 +130,14 @@ double guide_wavelength_mm(double frequency_ghz, double a_mm) {
 
 HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<double>& frequencies_ghz,
                      MeshLevel level) {
+  return horn_model(horn, frequencies_ghz, level, mesh_density(level));
+}
+
+HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<double>& frequencies_ghz,
+                     MeshLevel level, const MeshDensity& density) {
+  if (!(density.cells_per_wavelength > 0.0) || !(density.wall_cells_per_wavelength > 0.0)) {
+    throw std::invalid_argument("a mesh needs a positive number of cells per wavelength");
+  }
   fabrication::check_dimensions(horn);
   if (frequencies_ghz.empty()) throw std::invalid_argument("the model needs at least one frequency");
   if (!std::is_sorted(frequencies_ghz.begin(), frequencies_ghz.end())) {
@@ -144,8 +152,8 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
   model.horn = horn;
   model.frequencies_ghz = frequencies_ghz;
   model.level = level;
+  model.density = density;
 
-  const MeshDensity density = mesh_density(level);
   const double cell = wavelength_mm(highest) / density.cells_per_wavelength;
   const double wall_cell = wavelength_mm(highest) / density.wall_cells_per_wavelength;
   const double a = horn.guide_width_mm / 2.0;  // half sizes: the quarter model's extents

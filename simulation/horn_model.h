@@ -64,6 +64,7 @@ struct HornModel {
   fabrication::HornDimensions horn;
   std::vector<double> frequencies_ghz;  // ascending
   MeshLevel level;
+  MeshDensity density;  // the level's, or other cells for a study of the mesh
 
   // The conducting walls: axis-aligned boxes (the straight guide) and the
   // sloped walls of the flare.
@@ -98,6 +99,10 @@ struct HornModel {
 // frequency at or below cutoff.
 HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<double>& frequencies_ghz,
                      MeshLevel level);
+// The same with other cells than the level's (each positive), for studies of
+// the mesh's convergence.
+HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<double>& frequencies_ghz,
+                     MeshLevel level, const MeshDensity& density);
 
 // Cells of the grid.
 int64_t cell_count(const HornModel& model);

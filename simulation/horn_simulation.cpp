@@ -146,10 +146,19 @@ std::optional<double> estimate_remaining_s(const SolverProgress& since, const So
   return std::max(0.0, (latest.energy_db - end_db) * elapsed / fallen);
 }
 
+namespace {
+
+HornModel requested_model(const fabrication::HornDimensions& horn, const SimulationRequest& request) {
+  return horn_model(horn, request.frequencies_ghz, request.level,
+                    request.density.value_or(mesh_density(request.level)));
+}
+
+}  // namespace
+
 SimulationResult simulate(const fabrication::HornDimensions& horn, const SimulationRequest& request,
                           const std::function<void(const RunProgress&)>& on_progress) {
   if (request.threads < 1) throw std::invalid_argument("the solver needs at least one thread");
-  const HornModel model = horn_model(horn, request.frequencies_ghz, request.level);
+  const HornModel model = requested_model(horn, request);
   const int64_t memory = estimated_memory_bytes(model);
   if (request.memory_limit_bytes > 0 && memory > request.memory_limit_bytes) {
     throw MemoryTooLarge(memory, request.memory_limit_bytes);
@@ -193,7 +202,7 @@ SimulationResult simulate(const fabrication::HornDimensions& horn, const Simulat
 std::vector<std::filesystem::path> export_model(const fabrication::HornDimensions& horn,
                                                 const SimulationRequest& request,
                                                 const std::filesystem::path& folder) {
-  const HornModel model = horn_model(horn, request.frequencies_ghz, request.level);
+  const HornModel model = requested_model(horn, request);
   std::filesystem::create_directories(folder);
   const std::filesystem::path xml = folder / kModelFileName;
   const std::filesystem::path transform = folder / kTransformFileName;
@@ -224,7 +233,9 @@ std::vector<std::filesystem::path> export_model(const fabrication::HornDimension
         << "nf2ff.xml  the far-field transform of the dumps, mirrored by the two symmetry planes,\n"
         << "           theta 0..180 and phi 0..90 degrees; it writes far_field.h5.\n"
         << "run.sh     runs both: sh run.sh (needs the Debian package openems).\n\n"
-        << "Mesh: " << mesh_level_name(model.level) << ", " << model.lines_mm[0].size() << " x "
+        << "Mesh: " << mesh_level_name(model.level) << " (" << model.density.cells_per_wavelength << " cells per\n"
+        << "wavelength at the highest frequency, " << model.density.wall_cells_per_wavelength
+        << " across the sloped E-plane walls), " << model.lines_mm[0].size() << " x "
         << model.lines_mm[1].size() << " x " << model.lines_mm[2].size() << " lines, " << cell_count(model)
         << " cells, about " << gigabytes(estimated_memory_bytes(model)) << " of memory.\n"
         << "Throat plane at z = 0, aperture at z = " << horn.axial_length_mm << " mm, port probes at z = "

@@ -30,6 +30,9 @@ struct MemoryTooLarge : std::runtime_error {
 struct SimulationRequest {
   std::vector<double> frequencies_ghz;  // ascending
   MeshLevel level = MeshLevel::normal;
+  // Cells other than the level's, for studies of the mesh's convergence
+  // beyond the three levels; the level's when empty.
+  std::optional<MeshDensity> density;
   int threads = 1;
   std::string openems_program = "openEMS";  // looked up along PATH unless it holds a '/'
   std::string nf2ff_program = "nf2ff";
