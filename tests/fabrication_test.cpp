@@ -650,9 +650,9 @@ struct SheetCase {
 constexpr SheetCase kSheetHorns[] = {
     // WR-28, 10 dB at 30 GHz, phase errors 0.1 and 0.2: walls about 4 mm long.
     {"tiny", {12.485656, 9.067116, 7.112, 3.556, 3.223277}, 0.5, true, 1},
-    // WR-90, 20 dB at 12 GHz: the walls laid on their sides, one of them
-    // with the notes on a page and two on each other page.
-    {"typical", {116.72077, 79.42096, 22.86, 10.16, 128.75215}, 1.6, true, 3},
+    // WR-90, 20 dB at 12 GHz: each pair nested head to tail and stood up,
+    // one pair a page, the title block and notes on the page map's page.
+    {"typical", {116.72077, 79.42096, 22.86, 10.16, 128.75215}, 1.6, true, 2},
     // WR-430, 25 dB at 2 GHz: walls nearly 3 m long.
     {"huge", {1232.4933, 838.6322, 109.22, 54.61, 2831.0474}, 0.0, false, 174},
 };
@@ -819,6 +819,50 @@ TEST(CutSheet, TilesPrintOnlyWhereThereIsDrawingAndFewPages) {
     EXPECT_LE(pages, c.most_a4_pages);
     if (area_pages > 20.0) {
       EXPECT_LE(pages, 1.5 * area_pages);
+    }
+  }
+}
+
+// Page 1 of a tiled PDF, as the one drawing it is drawn from: the heading,
+// one numbered frame per printed tile, and, when the layout moved them off
+// the tiles, the title block, notes and scale bar at true size below the
+// map; all of it within the page's margins.
+TEST(CutSheet, ThePageMapPageCarriesTheHeadingTheFramesAndTheTitleSheet) {
+  constexpr const char* kTitle = "KALVEN pyramidal horn: cut sheet";
+  const auto has_text = [](const Drawing& drawing, const std::string& start) {
+    return std::any_of(drawing.texts.begin(), drawing.texts.end(),
+                       [&](const Text& text) { return text.text.rfind(start, 0) == 0; });
+  };
+  for (const SheetCase& c : kSheetHorns) {
+    SCOPED_TRACE(c.name);
+    const CutLayout layout = sheet_layout(c, Paper::a4);
+    const TileGrid grid = tile_grid(layout.extent.width(), layout.extent.height(), Paper::a4);
+    const std::vector<bool> printed = printed_tiles(layout.drawing, layout.extent, grid);
+    const auto tiles = static_cast<int>(std::count(printed.begin(), printed.end(), true));
+    // The title block prints once: among the pieces or on the page map's page.
+    EXPECT_NE(has_text(layout.drawing, kTitle), has_text(layout.title_sheet, kTitle));
+    if (tiles == 1 && layout.title_sheet.texts.empty()) continue;  // one page, no map
+    const Drawing page = page_map_page(layout, grid);
+    EXPECT_TRUE(has_text(page, "Page map: pages 2 to " + std::to_string(tiles + 1) + ","));
+    EXPECT_EQ(has_text(page, kTitle), !layout.title_sheet.texts.empty());
+    double lowest_frame = 0.0;
+    int frames = 0;
+    for (const Polyline& line : page.lines) {
+      if (line.layer != Layer::cut) continue;
+      ++frames;
+      for (const Point2& p : line.points) lowest_frame = std::min(lowest_frame, p.y);
+    }
+    EXPECT_EQ(frames, tiles);
+    for (int number = 2; number <= tiles + 1; ++number) EXPECT_TRUE(has_text(page, std::to_string(number))) << number;
+    const Box all = extent(page);
+    EXPECT_GE(all.min_x, kPageMarginMm - 1e-9);
+    EXPECT_LE(all.max_x, 210.0 - kPageMarginMm);
+    EXPECT_GE(all.min_y, -(297.0 - kPageMarginMm));
+    EXPECT_LE(all.max_y, -kPageMarginMm + 1e-9);
+    if (!layout.title_sheet.texts.empty()) {
+      const double sheet_height = extent(layout.title_sheet).height();
+      // The title sheet stands below the lowest frame.
+      EXPECT_LT(all.min_y + sheet_height, lowest_frame);
     }
   }
 }
