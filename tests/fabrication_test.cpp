@@ -24,6 +24,7 @@
 #include "fabrication/flange.h"
 #include "fabrication/horn_mesh.h"
 #include "fabrication/horn_solid.h"
+#include "fabrication/horn_views.h"
 #include "fabrication/openscad_source.h"
 #include "fabrication/panels.h"
 #include "fabrication/stl_writer.h"
@@ -549,6 +550,45 @@ TEST(BoltAccess, RaysFromEveryHoleMeetNothingWithinTheClearance) {
   const FlangePlate flange = default_flange(22.86, 10.16, kWallMm);
   EXPECT_GT(default_throat_section_mm(kShortHorn, flange, kWallMm), 1.0);
   EXPECT_EQ(default_throat_section_mm(kLargeHorn, flange, kWallMm), 0.0);
+}
+
+// --- Drawn views ----------------------------------------------------------------
+
+// Each view shows the straight section as its own outline between the
+// flange face and the throat, and the feed guide behind the flange face as
+// two open walls the guide's size apart; without a section the feed guide
+// starts at the throat.
+TEST(HornViews, TheSectionStandsOnTheFlangeFaceAndTheFeedGuideBehindIt) {
+  for (const HornDimensions& horn : {kShortHorn, HornDimensions{kShortHorn.aperture_width_mm, kShortHorn.aperture_height_mm,
+                                                                 22.86, 10.16, kShortHorn.axial_length_mm, 3.65},
+                                     kLargeHornWithSection}) {
+    for (const HornView which : {HornView::top, HornView::side}) {
+      SCOPED_TRACE(testing::Message() << "section " << horn.throat_section_mm << (which == HornView::top ? ", top" : ", side"));
+      const HornViewOutline view = horn_view_outline(horn, which);
+      const double guide = which == HornView::top ? horn.guide_width_mm : horn.guide_height_mm;
+      const double face = -horn.throat_section_mm;
+      if (horn.throat_section_mm > 0.0) {
+        ASSERT_EQ(view.section.size(), 4u);
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const Point2& p : view.section) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        EXPECT_DOUBLE_EQ(x0, face);
+        EXPECT_DOUBLE_EQ(x1, 0.0);
+        EXPECT_DOUBLE_EQ(y1 - y0, guide);
+      } else {
+        EXPECT_TRUE(view.section.empty());
+      }
+      ASSERT_EQ(view.feed.size(), 2u);
+      std::vector<double> sides;
+      for (const std::vector<Point2>& wall : view.feed) {
+        ASSERT_EQ(wall.size(), 2u);
+        EXPECT_DOUBLE_EQ(wall[0].x, face);  // from the flange face back
+        EXPECT_DOUBLE_EQ(wall[0].y, wall[1].y);
+        EXPECT_GE(face - wall[1].x, std::max(0.25 * horn.axial_length_mm, 0.5 * horn.guide_width_mm) - 1e-12);
+        sides.push_back(wall[0].y);
+      }
+      EXPECT_DOUBLE_EQ(std::abs(sides[0] - sides[1]), guide);
+    }
+  }
 }
 
 // --- Cut layout, DXF and sheets ---------------------------------------------
