@@ -811,6 +811,50 @@ TEST(CutLayout, TextsKeepClearOfCutLinesAndOfEachOther) {
   cairo_surface_destroy(surface);
 }
 
+// Leaders on the tiny horn's sheet, where every wall's labels move out: a
+// leader (a slanted line on the label layer; centre lines, rules and scale
+// bars run square) leaves its own piece and then meets no text, as cairo
+// inks it, and no other piece's cut outline or hole.
+TEST(CutLayout, LeadersCrossNoLabelAndNoOtherPiece) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  const SheetCase& tiny = kSheetHorns[0];
+  for (const auto& [paper, unit] : {std::pair{std::optional<Paper>{Paper::a4}, DisplayUnit::mm},
+                                    std::pair{std::optional<Paper>{}, DisplayUnit::inch}}) {
+    SCOPED_TRACE(paper ? "A4" : "one sheet, inches");
+    const CutLayout layout = sheet_layout(tiny, paper, unit);
+    const std::vector<std::vector<Point2>> outlines = cut_outlines(layout.drawing);
+    int leaders = 0;
+    for (const Polyline& line : layout.drawing.lines) {
+      if (line.layer != Layer::label || line.points.size() != 2) continue;
+      const Point2 from = line.points[0];
+      const Point2 to = line.points[1];
+      if (std::abs(from.x - to.x) < 1e-9 || std::abs(from.y - to.y) < 1e-9) continue;
+      ++leaders;
+      for (const Text& text : layout.drawing.texts)
+        EXPECT_FALSE(box_meets_line(inked_box(cr, text), from, to)) << "a leader crosses '" << text.text << "'";
+      // Its own piece holds its start, the point it names, inside or on its outline.
+      const auto distance_to_segment = [](Point2 p, Point2 a, Point2 b) {
+        const Point2 d = b - a;
+        return length(a + std::clamp(dot(p - a, d) / dot(d, d), 0.0, 1.0) * d - p);
+      };
+      for (const std::vector<Point2>& outline : outlines) {
+        bool on_outline = false;
+        for (std::size_t i = 0; i < outline.size(); ++i)
+          on_outline = on_outline || distance_to_segment(from, outline[i], outline[(i + 1) % outline.size()]) < 1e-6;
+        if (on_outline || inside_outline(outline, from)) continue;
+        for (std::size_t i = 0; i < outline.size(); ++i)
+          EXPECT_FALSE(segments_cross(outline[i], outline[(i + 1) % outline.size()], from, to)) << "a leader crosses a piece";
+      }
+      for (const Circle& hole : layout.drawing.circles)
+        EXPECT_GT(distance_to_segment(hole.centre, from, to), hole.radius_mm) << "a leader crosses a hole";
+    }
+    EXPECT_GT(leaders, 0);  // the tiny horn's labels do move out
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 // True when any part of the drawing lies in the rectangle [x0, x1] x [y0, y1]:
 // a line's segment, a text's estimated box, or the inside of a cut outline.
 bool drawing_meets_rect(const Drawing& drawing, double x0, double y0, double x1, double y1) {
