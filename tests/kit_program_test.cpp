@@ -607,6 +607,14 @@ TEST(KitBuild, TheSummarySaysWhatWasBuiltAndWhatCameByRule) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << " in\n" << text.out;
   EXPECT_EQ(text.err, "");
 
+  // A horn given by its dimensions has no frequency to give a gain at: no gain line.
+  const Outcome sized = run_kit({"build", "--aperture", "116.7x79.4mm", "--guide", "WR-90", "--h-radius", "170.415mm",
+                                 "--e-radius", "152.886mm", "-o", "sized.stl"},
+                                folder.path());
+  ASSERT_EQ(sized.status, 0) << sized.err;
+  EXPECT_EQ(sized.out.find("Gain reached"), std::string::npos) << sized.out;
+  EXPECT_NE(sized.out.find("Wall thickness                  2.000 mm\n"), std::string::npos) << sized.out;
+
   // The file needs a name, which says its format; the summary is text or JSON.
   for (const auto& arguments : {with(short_horn, {"-o", "-"}), with(short_horn, {"--format", "csv", "-o", "horn.stl"})}) {
     const Outcome refused = run_kit(arguments, folder.path());
