@@ -638,29 +638,32 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   // (TOP with BOTTOM, LEFT with RIGHT), the pair's slanted edges side by
   // side: a wall larger than a page is always nested, so that the pages its
   // bounding box alone would cover are not printed.
-  // For paper, each of these also with every wall or pair taller than wide
-  // laid on its side, so that walls stack down a page.
+  // For paper, each of these also with every wall or pair turned a quarter
+  // where it is taller than wide (so that walls stack down a page), or where
+  // it is wider than tall (so that a wide pair stands up a page).
   // Turned pieces read less easily: turning them must save a page.
   constexpr double kNestingCostPages = 0.5;
-  const auto on_side = [](Drawing piece) {
+  enum class Turn { none, taller, wider };
+  const auto laid = [](Drawing piece, Turn turn) {
     const Box box = extent(piece);
-    return box.height() > box.width() ? turned(piece, 1) : piece;
+    const bool quarter = (turn == Turn::taller && box.height() > box.width()) ||
+                         (turn == Turn::wider && box.width() > box.height());
+    return quarter ? turned(piece, 1) : piece;
   };
   std::vector<std::vector<Drawing>> choices;
   for (const bool nest_all : {false, true}) {
-    for (const bool sideways : {false, true}) {
-      if ((nest_all || sideways) && !one_page) continue;
-      const auto laid = [&](Drawing piece) { return sideways ? on_side(std::move(piece)) : piece; };
+    for (const Turn turn : {Turn::none, Turn::taller, Turn::wider}) {
+      if ((nest_all || turn != Turn::none) && !one_page) continue;
       std::vector<Drawing> pieces;
       for (std::size_t i = 0; i < walls.size(); i += 2) {
         const Box box = extent(walls[i]);
         const bool larger_than_a_page =
             one_page && (box.width() > one_page->tile_width_mm || box.height() > one_page->tile_height_mm);
         if (nest_all || larger_than_a_page) {
-          pieces.push_back(laid(nested_pair(walls[i], walls[i + 1], panels[i].face.height_mm)));
+          pieces.push_back(laid(nested_pair(walls[i], walls[i + 1], panels[i].face.height_mm), turn));
         } else {
-          pieces.push_back(laid(walls[i]));
-          pieces.push_back(laid(walls[i + 1]));
+          pieces.push_back(laid(walls[i], turn));
+          pieces.push_back(laid(walls[i + 1], turn));
         }
       }
       pieces.insert(pieces.end(), fixed_pieces.begin(), fixed_pieces.end());
@@ -668,45 +671,55 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
     }
   }
 
-  const auto cost = [&](const Drawing& trial) {
+  // Pages printed: one sheet's tiles, and the page map's page when there is
+  // more than one tile or the title block and notes print on it.
+  const auto cost = [&](const Drawing& trial, bool footer_apart) {
     const Box box = extent(trial);
     if (!options.paper) return std::max(box.width(), box.height());
     const std::vector<bool> printed = printed_tiles(trial, box, tile_grid(box.width(), box.height(), *options.paper));
+    const auto tiles = static_cast<double>(std::count(printed.begin(), printed.end(), true));
     // Pages first; between equals, the smaller area.
-    return static_cast<double>(std::count(printed.begin(), printed.end(), true)) + box.width() * box.height() * 1e-12;
+    return tiles + (footer_apart || tiles > 1.0 ? 1.0 : 0.0) + box.width() * box.height() * 1e-12;
   };
   // For pages: of the packings one to enough page widths wide to hold every
-  // piece in one row, the one that prints the fewest pages, the smallest of
-  // equals. For one sheet: of the packings that break rows after each piece
-  // in turn, the squarest.
+  // piece in one row, with the title block, notes and scale bar among the
+  // pieces or on the page map's page, the one that prints the fewest pages,
+  // the smallest of equals. For one sheet: of the packings that break rows
+  // after each piece in turn, the squarest.
   std::optional<Drawing> best;
   std::optional<Point2> best_bar;
+  bool best_footer_apart = false;
   double best_cost = 0.0;
-  for (std::size_t choice = 0; choice < choices.size(); ++choice) {
-    const std::vector<Drawing>& pieces = choices[choice];
-    std::vector<Box> boxes;
-    double total_width = 0.0;
-    for (const Drawing& piece : pieces) {
-      boxes.push_back(extent(piece));
-      total_width += boxes.back().width() + kPieceGapMm;
-    }
-    std::vector<double> row_widths;
-    if (one_page) {
-      const int most = std::max(kMostColumnsOfPages, static_cast<int>(std::ceil(total_width / one_page->tile_width_mm)));
-      for (int columns = 1; columns <= most; ++columns) row_widths.push_back(columns * one_page->tile_width_mm);
-    } else {
-      double run = -kPieceGapMm;
-      for (const Box& box : boxes) row_widths.push_back(run += box.width() + kPieceGapMm);
-    }
-    for (const double row_width : row_widths) {
-      const std::vector<Point2> offsets = shelf_offsets(boxes, row_width, one_page);
-      Drawing trial;
-      for (std::size_t i = 0; i < pieces.size(); ++i) place(trial, pieces[i], offsets[i]);
-      const double trial_cost = cost(trial) + (choice > 0 ? kNestingCostPages : 0.0);
-      if (!best || trial_cost < best_cost) {
-        best = std::move(trial);
-        best_bar = bar_in_footer + offsets.back();
-        best_cost = trial_cost;
+  for (const bool footer_apart : {false, true}) {
+    if (footer_apart && !one_page) continue;
+    for (std::size_t choice = 0; choice < choices.size(); ++choice) {
+      std::vector<Drawing> pieces = choices[choice];
+      if (footer_apart) pieces.pop_back();
+      std::vector<Box> boxes;
+      double total_width = 0.0;
+      for (const Drawing& piece : pieces) {
+        boxes.push_back(extent(piece));
+        total_width += boxes.back().width() + kPieceGapMm;
+      }
+      std::vector<double> row_widths;
+      if (one_page) {
+        const int most = std::max(kMostColumnsOfPages, static_cast<int>(std::ceil(total_width / one_page->tile_width_mm)));
+        for (int columns = 1; columns <= most; ++columns) row_widths.push_back(columns * one_page->tile_width_mm);
+      } else {
+        double run = -kPieceGapMm;
+        for (const Box& box : boxes) row_widths.push_back(run += box.width() + kPieceGapMm);
+      }
+      for (const double row_width : row_widths) {
+        const std::vector<Point2> offsets = shelf_offsets(boxes, row_width, one_page);
+        Drawing trial;
+        for (std::size_t i = 0; i < pieces.size(); ++i) place(trial, pieces[i], offsets[i]);
+        const double trial_cost = cost(trial, footer_apart) + (choice > 0 ? kNestingCostPages : 0.0);
+        if (!best || trial_cost < best_cost) {
+          best = std::move(trial);
+          best_bar = footer_apart ? bar_in_footer : bar_in_footer + offsets.back();
+          best_footer_apart = footer_apart;
+          best_cost = trial_cost;
+        }
       }
     }
   }
@@ -716,7 +729,9 @@ CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options) {
   CutLayout layout;
   place(layout.drawing, *best, to_origin);
   layout.extent = extent(layout.drawing);
-  layout.scale_bar = {*best_bar + to_origin, bar_style(options.unit).length * mm_per_unit(options.unit)};
+  if (best_footer_apart) layout.title_sheet = fixed_pieces.back();
+  layout.scale_bar = {*best_bar + (best_footer_apart ? Point2{} : to_origin),
+                      bar_style(options.unit).length * mm_per_unit(options.unit)};
   layout.paper = options.paper;
   layout.unit = options.unit;
   layout.pieces_area_mm2 = area;

@@ -46,7 +46,11 @@ struct ScaleBar {
 struct CutLayout {
   figures::Drawing drawing;     // mm, y up, its extent starting at (0, 0)
   figures::Box extent;
-  ScaleBar scale_bar;
+  // The title block, notes and scale bar, top left at (0, 0), when a tiled
+  // PDF prints them on its first page with the page map; empty when they
+  // lie among the pieces in `drawing`.
+  figures::Drawing title_sheet;
+  ScaleBar scale_bar;  // in `title_sheet` when that holds it, else in `drawing`
   std::optional<Paper> paper;  // what it was packed for
   DisplayUnit unit;            // of every printed length
   double pieces_area_mm2;      // the walls and the plate themselves, less the plate's opening and holes
@@ -65,8 +69,9 @@ figures::Drawing scale_bar(DisplayUnit unit);
 // where they keep clear of every line and of each other (shrunk towards a
 // 2 mm cap height, or moved below the piece with a leader line when no place
 // on it is free); for paper, walls larger than a page nested in pairs head
-// to tail, walls or pairs laid on their side where that saves a page, and
-// the pieces packed in rows so that the fewest pages print.
+// to tail, walls or pairs turned a quarter where that saves a page, the
+// pieces packed in rows, and the title block and notes moved to the page
+// map's page, so that the fewest pages print.
 // Throws what flat_panels and check_flange throw.
 CutLayout cut_layout(const HornDimensions& horn, const SheetOptions& options);
 

@@ -80,57 +80,66 @@ Drawing page_footer(const TileGrid& grid, const std::vector<int>& pages, int row
   return footer;
 }
 
-// Page 1 of a tiled sheet: the whole layout reduced to the page, the tile of
-// every printed page outlined with its number, and how to assemble them.
-void draw_page_map(figures::Canvas& canvas, const CutLayout& layout, const TileGrid& grid, const std::vector<int>& pages) {
-  cairo_t* cr = canvas.context();
-  const double margin = kPageMarginMm * kPointsPerMm;
-  const double header = 24.0;  // pt, for the two lines of text at the top
-  const double room_w = canvas.width_pt() - 2.0 * margin;
-  const double room_h = canvas.height_pt() - 2.0 * margin - header;
+}  // namespace
+
+Drawing page_map_page(const CutLayout& layout, const TileGrid& grid) {
+  const std::vector<int> pages = page_numbers(printed_tiles(layout.drawing, layout.extent, grid));
+  const PaperSize paper = paper_size(layout.paper.value_or(Paper::a4));
+  constexpr double kHeadingMm = 2.5;   // cap height of the heading's two lines
+  constexpr double kHeadingPitchMm = 4.5;
+  constexpr double kGapMm = 6.0;       // between heading, map and title sheet
+  const double room_width = paper.width_mm - 2.0 * kPageMarginMm;
+  Drawing page;
+  const int total = *std::max_element(pages.begin(), pages.end());
+  const std::string lines[] = {
+      "Page map: pages 2 to " + std::to_string(total) + ", laid out as they join. Pages that would carry nothing are left out.",
+      "Each page names its right and lower neighbours; the crosses on shared edges meet when taped."};
+  double baseline = -kPageMarginMm - kHeadingMm;
+  for (const std::string& line : lines) {
+    page.texts.push_back({{kPageMarginMm, baseline}, kHeadingMm, 0.0, TextAlign::left, line});
+    baseline -= kHeadingPitchMm;
+  }
+  // The title block, notes and scale bar at true size at the foot of the
+  // page, when they print here; the map fills the room above them.
+  const double map_top = baseline + kHeadingPitchMm - kHeadingMm - kGapMm;
+  double map_bottom = -(paper.height_mm - kPageMarginMm);
+  if (!layout.title_sheet.texts.empty()) {
+    const figures::Box sheet = figures::extent(layout.title_sheet);
+    map_bottom += sheet.height() + kGapMm;
+    place(page, layout.title_sheet, {kPageMarginMm - sheet.min_x, map_bottom - kGapMm - sheet.max_y});
+  }
   const double grid_w = grid.columns * grid.tile_width_mm;
   const double grid_h = grid.rows * grid.tile_height_mm;
-  const double scale = std::min(room_w / grid_w, room_h / grid_h);  // pt per mm
-  const Point2 origin{margin, margin + header};
-  const DrawingPlacement at{{layout.extent.min_x, layout.extent.max_y}, origin, scale};
-  const int total = *std::max_element(pages.begin(), pages.end());
-  cairo_set_font_face(cr, figures::font_face(false));
-  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-  cairo_set_font_size(cr, 10.0);
-  cairo_move_to(cr, margin, margin + 10.0);
-  const std::string heading = "Page map: pages 2 to " + std::to_string(total) + ", laid out as they join. Pages that would carry nothing are left out.";
-  cairo_show_text(cr, heading.c_str());
-  cairo_move_to(cr, margin, margin + 20.0);
-  cairo_show_text(cr, "Each page names its right and lower neighbours; the crosses on shared edges meet when taped.");
-
+  const double scale = std::min(room_width / grid_w, (map_top - map_bottom) / grid_h);  // page mm per drawing mm
+  const auto on_page = [&](Point2 p) {
+    return Point2{kPageMarginMm + (p.x - layout.extent.min_x) * scale, map_top + (p.y - layout.extent.max_y) * scale};
+  };
   // The pieces' outlines, light.
-  set_stroke(cr, {0.15, 0.55, 0.0});
-  cairo_set_line_width(cr, 0.5);
-  for (const Polyline& line : layout.drawing.lines) {
-    if (line.layer == Layer::cut) figures::stroke_polyline(cr, line, at);
+  for (Polyline line : layout.drawing.lines) {
+    if (line.layer != Layer::cut) continue;
+    for (Point2& p : line.points) p = on_page(p);
+    line.layer = Layer::label;
+    page.lines.push_back(std::move(line));
   }
   // The printed tiles, framed and numbered.
   const double tile_w = grid.tile_width_mm * scale;
   const double tile_h = grid.tile_height_mm * scale;
-  cairo_set_font_size(cr, std::clamp(0.35 * std::min(tile_w, tile_h), 4.0, 14.0));
+  const double number_height = std::clamp(0.25 * std::min(tile_w, tile_h), 1.0, 3.5);
   for (int row = 0; row < grid.rows; ++row) {
     for (int column = 0; column < grid.columns; ++column) {
-      const int page = pages[static_cast<std::size_t>(row * grid.columns + column)];
-      if (page == 0) continue;
-      const double x = origin.x + column * tile_w;
-      const double y = origin.y + row * tile_h;
-      set_stroke(cr, {0.2, 0.0, 0.0});
-      cairo_set_line_width(cr, 0.6);
-      cairo_rectangle(cr, x, y, tile_w, tile_h);
-      cairo_stroke(cr);
-      const std::string number = std::to_string(page);
-      cairo_text_extents_t size;
-      cairo_text_extents(cr, number.c_str(), &size);
-      cairo_move_to(cr, x + 0.5 * (tile_w - size.x_advance), y + 0.5 * (tile_h + size.height));
-      cairo_show_text(cr, number.c_str());
+      const int number = pages[static_cast<std::size_t>(row * grid.columns + column)];
+      if (number == 0) continue;
+      const double x = kPageMarginMm + column * tile_w;
+      const double y = map_top - row * tile_h;
+      page.lines.push_back({{{x, y}, {x + tile_w, y}, {x + tile_w, y - tile_h}, {x, y - tile_h}}, true, Layer::cut});
+      page.texts.push_back({{x + 0.5 * tile_w, y - 0.5 * tile_h - 0.5 * number_height}, number_height, 0.0,
+                            TextAlign::centre, std::to_string(number)});
     }
   }
+  return page;
 }
+
+namespace {
 
 void registration_cross(cairo_t* cr, Point2 at) {
   set_stroke(cr, figures::layer_stroke(Layer::cut));
@@ -151,7 +160,7 @@ void write_tiled_pages(figures::Canvas& canvas, const CutLayout& layout, const T
     return row >= 0 && column >= 0 && row < grid.rows && column < grid.columns &&
            pages[static_cast<std::size_t>(row * grid.columns + column)] > 0;
   };
-  draw_page_map(canvas, layout, grid, pages);
+  figures::draw_vector_drawing(cr, page_map_page(layout, grid), {{0.0, 0.0}, {0.0, 0.0}});
   const double margin = kPageMarginMm * kPointsPerMm;
   const double tile_w = grid.tile_width_mm * kPointsPerMm;
   const double tile_h = grid.tile_height_mm * kPointsPerMm;
@@ -220,7 +229,7 @@ void write_cut_sheet(const std::string& path, figures::FileFormat format, const 
   const PaperSize paper = paper_size(*layout.paper);
   figures::Canvas canvas(path, format, paper.width_mm * kPointsPerMm, paper.height_mm * kPointsPerMm);
   const TileGrid grid = tile_grid(layout.extent.width(), layout.extent.height(), *layout.paper);
-  if (grid.pages() == 1) {
+  if (grid.pages() == 1 && layout.title_sheet.texts.empty()) {
     draw_whole(canvas.context(), layout, kPageMarginMm);
   } else {
     write_tiled_pages(canvas, layout, grid);

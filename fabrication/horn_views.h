@@ -14,9 +14,11 @@ enum class HornView { top, side };
 // In mm: x along the axis from the throat plane (x = 0) to the aperture
 // (x = L), y across, centred on the axis.
 struct HornViewOutline {
-  std::vector<Point2> flare;  // closed: throat and aperture edges, joined by the walls
-  std::vector<Point2> feed;   // open: the feed guide behind the throat (its straight section, or a
-                              // quarter of L drawn when there is none)
+  std::vector<Point2> flare;    // closed: throat and aperture edges, joined by the walls
+  std::vector<Point2> section;  // closed: the straight throat section, flange face to throat; empty without one
+  // Open: the two walls of the feed guide behind the flange face (or the
+  // throat), a quarter of L or half its broad side of it, its far end open.
+  std::vector<std::vector<Point2>> feed;
   double aperture_mm;         // A (top) or B (side)
   double guide_mm;            // a or b
   double length_mm;           // L

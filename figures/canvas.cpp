@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <png.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
@@ -59,6 +60,21 @@ struct Canvas::FileSink {
     file = nullptr;
     return error;
   }
+};
+
+// A PNG's pixels, mapped with MAP_POPULATE: the kernel hands over every page
+// zeroed in one call, where a buffer from malloc takes one page fault per
+// 4 kB page as it is first painted (perf: a fifth of a figure's whole run).
+struct Canvas::PixelBuffer {
+  explicit PixelBuffer(std::size_t bytes)
+      : size(bytes), data(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)) {}
+  ~PixelBuffer() {
+    if (data != MAP_FAILED) ::munmap(data, size);
+  }
+  PixelBuffer(const PixelBuffer&) = delete;
+  PixelBuffer& operator=(const PixelBuffer&) = delete;
+  std::size_t size;
+  void* data;
 };
 
 namespace {
@@ -142,12 +158,18 @@ Canvas::Canvas(const std::string& path, FileFormat format, double width_pt, doub
     case FileFormat::pdf:
       surface_.reset(cairo_pdf_surface_create_for_stream(&FileSink::write, sink_.get(), width_pt, height_pt));
       break;
-    case FileFormat::png:
+    case FileFormat::png: {
       // An image in memory, written out as PNG by finish().
-      surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                                static_cast<int>(std::ceil(width_pt * kPngPixelsPerPoint)),
-                                                static_cast<int>(std::ceil(height_pt * kPngPixelsPerPoint))));
+      const int width = static_cast<int>(std::ceil(width_pt * kPngPixelsPerPoint));
+      const int height = static_cast<int>(std::ceil(height_pt * kPngPixelsPerPoint));
+      const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+      if (stride < 0) fail(path_, "the image is too large");
+      pixels_ = std::make_unique<PixelBuffer>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+      if (pixels_->data == MAP_FAILED) fail(path_, std::strerror(errno));
+      surface_.reset(cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels_->data), CAIRO_FORMAT_RGB24,
+                                                         width, height, stride));
       break;
+    }
   }
   if (const auto status = cairo_surface_status(surface_.get()); status != CAIRO_STATUS_SUCCESS)
     fail(path_, cairo_status_to_string(status));

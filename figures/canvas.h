@@ -48,6 +48,7 @@ class Canvas {
 
  private:
   struct FileSink;
+  struct PixelBuffer;
   struct SurfaceDeleter {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
   };
@@ -60,6 +61,7 @@ class Canvas {
   double width_pt_;
   double height_pt_;
   std::unique_ptr<FileSink> sink_;  // declared before the surface: outlives it
+  std::unique_ptr<PixelBuffer> pixels_;  // a PNG's image: outlives the surface drawn in it
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface_;
   std::unique_ptr<cairo_t, ContextDeleter> context_;
   bool finished_ = false;

@@ -169,7 +169,8 @@ DrawingFigureRecord draw_drawing_figure(cairo_t* cr, const Rect& frame, const Dr
   if (figure.views.empty()) throw std::invalid_argument("a drawing needs at least one view");
   std::vector<ModelBox> boxes;
   for (const auto& view : figure.views) boxes.push_back(model_box(view));
-  const Rect body = draw_figure_title(cr, frame, figure.title);
+  Drawing titles;
+  const Rect body = draw_figure_title(cr, frame, figure.title, titles);
 
   std::optional<Layout> layout;
   Drawing block;
@@ -199,7 +200,7 @@ DrawingFigureRecord draw_drawing_figure(cairo_t* cr, const Rect& frame, const Dr
   const double centre_line = views_area.y + (views_area.height - used_height) / 2.0 + above;
   double cursor = views_area.x + (views_area.width - total_width) / 2.0;
 
-  DrawingFigureRecord record{layout->scale, {}};
+  DrawingFigureRecord record{layout->scale, {}, std::move(titles)};
   for (std::size_t i = 0; i < figure.views.size(); ++i) {
     const DrawingView& view = figure.views[i];
     const ViewRoom& room = layout->rooms[i];
@@ -226,9 +227,10 @@ DrawingFigureRecord draw_drawing_figure(cairo_t* cr, const Rect& frame, const Dr
       view_record.paths.push_back(
           {dimension.text, {transform.to_device(dimension.from), transform.to_device(dimension.to)}});
     }
+    marks.texts.push_back(role_text(cr, FontRole::heading, view.title,
+                                    {cursor + room.width / 2.0, centre_line + below + kTextGapPt * 2.0}, Anchor::top));
+    record.titles.texts.push_back(marks.texts.back());
     draw_vector_drawing(cr, marks, {});
-    draw_text(cr, FontRole::heading, view.title,
-              {cursor + room.width / 2.0, centre_line + below + kTextGapPt * 2.0}, Anchor::top);
     record.views.push_back(std::move(view_record));
     cursor += room.width + kViewGapPt;
   }

@@ -46,6 +46,8 @@ struct DrawingFigureRecord {
   // labelled with the view title, and the measured end points of each
   // dimension, labelled with its text.
   std::vector<PanelRecord> views;
+  // The figure's title and each view's, bold, as drawn: page mm (kPagePlacement).
+  Drawing titles{};
 };
 
 // Draws the views at the largest standard scale at which they fit inside

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "figures/geometry.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::figures {
 
@@ -20,7 +21,8 @@ inline Rect inside_margins(Size page) {
 }
 
 // Writes the title centred at the top of the frame and returns the part of the
-// frame below it (the whole frame for an empty title).
-Rect draw_figure_title(cairo_t* cr, const Rect& frame, std::string_view title);
+// frame below it (the whole frame for an empty title). The title is drawn
+// through the vector drawing model and added to `texts` (page mm, kPagePlacement).
+Rect draw_figure_title(cairo_t* cr, const Rect& frame, std::string_view title, Drawing& texts);
 
 }  // namespace kalven::figures

@@ -137,7 +137,8 @@ PolarPanelRecord draw_polar(cairo_t* cr, const Rect& area, const PatternFigure& 
 
 PatternFigureRecord draw_pattern_figure(cairo_t* cr, const Rect& frame, const PatternFigure& figure) {
   check(figure);
-  const Rect body = draw_figure_title(cr, frame, figure.title);
+  Drawing titles;
+  const Rect body = draw_figure_title(cr, frame, figure.title, titles);
 
   std::vector<LegendEntry> legend;
   for (std::size_t i = 0; i < figure.planes.size(); ++i) legend.push_back({figure.planes[i].label, series_style(i)});
@@ -155,7 +156,8 @@ PatternFigureRecord draw_pattern_figure(cairo_t* cr, const Rect& frame, const Pa
   const Rect polar_area{body.right() - polar_width, column_top, polar_width, polar_height};
   const Rect rectangular_area{body.x, body.y, body.width - polar_width - kColumnGapPt, body.height};
 
-  PatternFigureRecord record{draw_rectangular(cr, rectangular_area, figure), draw_polar(cr, polar_area, figure)};
+  PatternFigureRecord record{draw_rectangular(cr, rectangular_area, figure), draw_polar(cr, polar_area, figure),
+                             std::move(titles)};
 
   double keys_top = polar_area.bottom() + kStackGapPt;
   if (legend_box.height > 0.0) {

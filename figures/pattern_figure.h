@@ -12,6 +12,7 @@
 #include "figures/geometry.h"
 #include "figures/series.h"
 #include "figures/transform.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::figures {
 
@@ -39,6 +40,7 @@ struct PatternFigureRecord {
   // or a beamwidth's text (its two markers' centres).
   PanelRecord rectangular;
   PolarPanelRecord polar;
+  Drawing titles{};  // the figure's title as drawn, page mm (kPagePlacement)
 };
 
 // Draws the figure inside `frame` (pt): the rectangular plot on the left,

@@ -47,7 +47,8 @@ Range shared_x_extent(const SweepFigure& figure) {
 
 SweepFigureRecord draw_sweep_figure(cairo_t* cr, const Rect& frame, const SweepFigure& figure) {
   if (figure.panels.empty()) throw std::invalid_argument("a sweep figure needs at least one panel");
-  const Rect body = draw_figure_title(cr, frame, figure.title);
+  Drawing titles;
+  const Rect body = draw_figure_title(cr, frame, figure.title, titles);
   const auto panel_count = static_cast<double>(figure.panels.size());
 
   // Heights first: they set the y ticks, whose labels set the left room.
@@ -72,7 +73,7 @@ SweepFigureRecord draw_sweep_figure(cairo_t* cr, const Rect& frame, const SweepF
   const TickScale x_ticks =
       fit_ticks(cr, shared_x_extent(figure), AxisKind::linear, AxisDirection::horizontal, plot_width);
 
-  SweepFigureRecord record;
+  SweepFigureRecord record{{}, std::move(titles)};
   for (std::size_t p = 0; p < figure.panels.size(); ++p) {
     const SweepPanel& panel = figure.panels[p];
     const bool bottom_panel = p + 1 == figure.panels.size();

@@ -10,6 +10,7 @@
 #include "figures/geometry.h"
 #include "figures/series.h"
 #include "figures/transform.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::figures {
 
@@ -26,6 +27,7 @@ struct SweepFigure {
 
 struct SweepFigureRecord {
   std::vector<PanelRecord> panels;  // in the order given
+  Drawing titles{};                 // the figure's title as drawn, page mm (kPagePlacement)
 };
 
 // Draws the figure inside `frame` (pt). The x range is every series' x

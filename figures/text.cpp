@@ -55,6 +55,20 @@ Rect text_box(cairo_t* cr, FontRole role, std::string_view text, Point at, Ancho
   return {at.x - fraction.across * size.width, at.y - fraction.down * size.height, size.width, size.height};
 }
 
+Text role_text(cairo_t* cr, FontRole role, std::string_view text, Point at, Anchor anchor) {
+  const Rect box = text_box(cr, role, text, at, anchor);
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);  // of the role's font, which text_box selected
+  const FontSpec spec = font_spec(role);
+  const double baseline_pt = box.y + font.ascent;
+  return {{box.x / kPointsPerMm, -baseline_pt / kPointsPerMm},
+          spec.size_pt * kCapHeightPerEm / kPointsPerMm,
+          0.0,
+          TextAlign::left,
+          std::string(text),
+          spec.bold};
+}
+
 void draw_text(cairo_t* cr, FontRole role, std::string_view text, Point at, Anchor anchor, double angle_deg) {
   const Size size = text_size(cr, role, text);
   const AnchorFraction fraction = fraction_of(anchor);

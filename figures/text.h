@@ -8,6 +8,7 @@
 
 #include "figures/geometry.h"
 #include "figures/style.h"
+#include "figures/vector_drawing.h"
 
 namespace kalven::figures {
 
@@ -27,6 +28,11 @@ Rect text_box(cairo_t* cr, FontRole role, std::string_view text, Point at, Ancho
 // Draws text in ink with its anchor at `at`, turned by angle_deg (positive
 // clockwise on the page) about that point.
 void draw_text(cairo_t* cr, FontRole role, std::string_view text, Point at, Anchor anchor, double angle_deg = 0.0);
+
+// A level text of a role as a text of the vector drawing model, in page mm
+// (kPagePlacement), at the role's size and weight, its box (as text_box
+// gives it) with its anchor at `at` (pt).
+Text role_text(cairo_t* cr, FontRole role, std::string_view text, Point at, Anchor anchor);
 
 void set_colour(cairo_t* cr, const Colour& colour);
 

@@ -93,7 +93,7 @@ bool boxes_meet(const std::array<Point, 4>& a, const std::array<Point, 4>& b) {
 double estimated_text_width_mm(const Text& text) {
   double ems = 0.0;
   for (const char c : text.text) ems += advance_em(c);
-  return ems * text.height_mm / kCapHeightPerEm;
+  return ems * text.height_mm / kCapHeightPerEm * (text.bold ? kBoldWidthFactor : 1.0);
 }
 
 Box extent(const Drawing& drawing) {
@@ -161,7 +161,7 @@ void stroke_polyline(cairo_t* cr, const Polyline& line, const DrawingPlacement& 
 namespace {
 
 void draw_drawing_text(cairo_t* cr, const Text& text, const DrawingPlacement& place) {
-  cairo_set_font_face(cr, font_face(false));
+  cairo_set_font_face(cr, font_face(text.bold));
   cairo_set_font_size(cr, text.height_mm / kCapHeightPerEm * kPointsPerMm);
   cairo_text_extents_t size;
   cairo_text_extents(cr, text.text.c_str(), &size);

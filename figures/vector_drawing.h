@@ -46,7 +46,12 @@ struct Text {
   double angle_deg;     // baseline direction, counter-clockwise from +x
   TextAlign align;
   std::string text;     // ASCII, so every DXF reader shows it as written
+  bool bold = false;    // set in the bold face (titles); DXF has one face
 };
+
+// DejaVu Sans Bold's advances run this much wider than the regular face's
+// (measured with cairo on a mixed line of capitals, lower case and digits: 1.124).
+inline constexpr double kBoldWidthFactor = 1.13;
 
 struct Drawing {
   std::vector<Polyline> lines;
@@ -122,8 +127,12 @@ void set_stroke(cairo_t* cr, const Stroke& stroke);
 // Strokes a polyline placed on the canvas in the current stroke.
 void stroke_polyline(cairo_t* cr, const Polyline& line, const DrawingPlacement& place);
 
+// Draws a drawing in page mm straight onto a page in points: its origin at
+// the page's top left corner, y up (so the page lies below the x axis).
+inline constexpr DrawingPlacement kPagePlacement{{0.0, 0.0}, {0.0, 0.0}, kPointsPerMm};
+
 // The cairo back end: every line and circle in its layer's style, every text
-// in ink in figures' one face.
+// in ink in figures' one face (regular or bold).
 void draw_vector_drawing(cairo_t* cr, const Drawing& drawing, const DrawingPlacement& place);
 
 }  // namespace kalven::figures

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -41,6 +42,7 @@ struct BuildOptions {
   bool tabs = false;
   std::string paper = "a4";
   std::string output_path;
+  std::string format = "text";  // of the summary on standard output
 };
 
 // The thickest sheet or wall taken, mm: thicker is no longer a sheet or a
@@ -134,13 +136,20 @@ void refuse_options_that_do_not_apply(const CLI::App& command, BuildFormat forma
 
 void build(const CLI::App& command, const BuildOptions& options) {
   const LengthUnit unit = unit_named(options.units);
+  // Standard output carries the summary; the file needs its name, which says its format.
+  if (options.output_path.empty() || options.output_path == "-")
+    throw CommandError(kUsageError, "-o: build writes a named file (.dxf, .svg, .pdf, .stl or .scad); standard "
+                                    "output carries a summary of it");
   const auto extension = std::filesystem::path(options.output_path).extension().string();
   const auto format = kBuildFormats.find(extension);
   if (format == kBuildFormats.end())
     throw CommandError(kUsageError, "-o: '" + options.output_path + "' must end in .dxf, .svg, .pdf, .stl or .scad");
   refuse_options_that_do_not_apply(command, format->second);
   const SourcedHorn horn = resolve_horn(options.horn, unit);
-  const std::vector<Finding> findings = assess_horn(horn, frequencies_of(horn), unit);
+  Document summary = horn_document("build", horn, frequencies_of(horn), unit);
+  summary.has_gain = horn.frequency_ghz.has_value();
+  summary.gain_db = summary.has_gain ? document_gain_db(summary, *horn.frequency_ghz, horn.design.horn)
+                                     : std::numeric_limits<float>::quiet_NaN();
   const fabrication::HornDimensions dimensions = horn_dimensions_mm(horn);
   const double sheet_mm = thickness_mm(options.sheet, unit, "--sheet");
   const double wall_mm = thickness_mm(options.wall, unit, "--wall");
@@ -167,6 +176,15 @@ void build(const CLI::App& command, const BuildOptions& options) {
     fabrication::HornDimensions body = dimensions;
     body.throat_section_mm =
         section_given || !plate ? section_mm : fabrication::default_throat_section_mm(dimensions, *plate, material_mm);
+    summary.build = BuildRecord{.file = options.output_path,
+                                .cut_sheet = is_cut_sheet(format->second),
+                                .material_mm = material_mm,
+                                .tabs = options.tabs,
+                                .throat_section_mm = body.throat_section_mm,
+                                .throat_section_given = section_given || !plate,
+                                .flange = plate,
+                                .flange_holes_given = !options.flange_holes.empty(),
+                                .flange_outline_given = !options.flange_size.empty()};
     fabrication::SheetOptions sheet{.panels = {.sheet_thickness_mm = sheet_mm, .tabs = options.tabs},
                                     .flange = flange,
                                     .flange_plate = plate,
@@ -203,7 +221,8 @@ void build(const CLI::App& command, const BuildOptions& options) {
   } catch (const std::invalid_argument& error) {
     throw CommandError(kUsageError, std::string("cannot build this horn: ") + error.what());
   }
-  std::cerr << findings_for_stderr(findings);
+  // What was built, and the horn's findings, on standard output.
+  std::cout << render(summary, options.format == "json" ? Format::json : Format::text);
 }
 
 }  // namespace
@@ -234,17 +253,25 @@ void add_build_command(CLI::App& app) {
                       "least length that keeps the walls out of the bolts' room (a circle of one hole diameter about "
                       "each hole, max(3 mm, 1.8 diameters) high over the flange face)")
       ->capture_default_str();
+  command->add_option("--format", options->format,
+                      "Form of the summary printed on standard output: text or json. It gives the horn's design, the "
+                      "throat section and the flange's plate and holes (each given or by rule), the sheet or wall, "
+                      "the file written and the horn's warnings")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
   command->add_flag("--tabs", options->tabs, "Glue or solder tabs, with their fold lines, on the cut walls");
   command->add_option("--paper", options->paper, "Paper of a PDF's pages: a4 or letter")
       ->check(CLI::IsMember({"a4", "letter"}))
       ->capture_default_str();
-  command->add_option("-o,--output", options->output_path, "The file: .dxf (mm, R12), .svg, .pdf, .stl (binary) or .scad")
+  command->add_option("-o,--output", options->output_path,
+                      "The file: .dxf (mm, R12), .svg, .pdf, .stl (binary) or .scad")
       ->required();
   command->footer(
       "SVG and PDF print at true size (1:1): check the 100 mm (or 4 in) scale bar. A PDF whose walls do not fit one\n"
       "page is tiled over pages with registration marks and a page map. The flange is a rule derived from the guide\n"
       "size, not a standard flange: --flange-holes matches it to the mating flange. The throat section's default is\n"
-      "the derived bolt-clearance rule; 0 starts the flare at the flange.\n"
+      "the derived bolt-clearance rule; 0 starts the flare at the flange. A summary of what was built goes to\n"
+      "standard output (--format json for JSON), the horn's warnings with it.\n"
       "Example: kalven-kit build --guide WR-90 --freq 12GHz --gain 20 --sheet 1.6mm --tabs -o horn.pdf");
   command->callback([options, command] { build(*command, *options); });
 }

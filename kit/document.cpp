@@ -268,6 +268,67 @@ void write_json(const Json& value, size_t indent, std::string& out) {
   }
 }
 
+// A length of what build made, mm, in the document's unit.
+float build_length(double mm, const LengthUnit& unit) {
+  if (unit.name == kMillimetres.name) return static_cast<float>(mm);
+  return static_cast<float>(mm / static_cast<double>(kMillimetres.per_inch) * static_cast<double>(unit.per_inch));
+}
+
+const char* origin_name(bool given) { return given ? "given" : "rule"; }
+
+// What build made, for the text form: label and value.
+std::vector<std::pair<std::string, std::string>> build_lines(const BuildRecord& build, const LengthUnit& unit) {
+  const auto number = [&](double mm) { return fixed(build_length(mm, unit), 3); };
+  const auto length = [&](double mm) { return number(mm) + " " + std::string(unit.name); };
+  const auto size = [&](double width, double height) { return number(width) + " x " + length(height); };
+  std::vector<std::pair<std::string, std::string>> lines{
+      {"Straight throat section",
+       length(build.throat_section_mm) + (build.throat_section_given ? " (given)" : " (bolt-clearance rule)")}};
+  if (const auto& plate = build.flange) {
+    // A cut plate is as thick as the sheet it is cut from.
+    lines.push_back({"Flange plate", size(plate->width_mm, plate->height_mm) +
+                                         (build.cut_sheet ? "" : ", " + length(plate->thickness_mm) + " thick") +
+                                         (build.flange_outline_given ? " (given)" : "")});
+    lines.push_back({"Bolt holes", std::to_string(plate->hole_count) + " x " + length(plate->hole_diameter_mm) +
+                                       " dia, pitch " + size(plate->hole_pitch_x_mm, plate->hole_pitch_y_mm) +
+                                       (build.flange_holes_given ? " (given)" : " (derived rule)")});
+  } else {
+    lines.push_back({"Flange plate", "none"});
+  }
+  lines.push_back({build.cut_sheet ? "Sheet thickness" : "Wall thickness",
+                   length(build.material_mm) + (build.tabs ? ", with tabs" : "")});
+  lines.push_back({"Written", build.file});
+  return lines;
+}
+
+// What build made, as the JSON document's "build" member.
+Json build_json(const BuildRecord& build, const LengthUnit& unit) {
+  const auto key = [&](const std::string& name) { return name + "_" + std::string(unit.name); };
+  const auto length = [&](double mm) { return exact(build_length(mm, unit)); };
+  Json json;
+  json["file"] = build.file;
+  json[key(build.cut_sheet ? "sheet" : "wall")] = length(build.material_mm);
+  json["tabs"] = build.tabs;
+  json[key("throat_section")] = length(build.throat_section_mm);
+  json["throat_section_from"] = origin_name(build.throat_section_given);
+  if (const auto& plate = build.flange) {
+    Json flange;
+    flange[key("plate_width")] = length(plate->width_mm);
+    flange[key("plate_height")] = length(plate->height_mm);
+    if (!build.cut_sheet) flange[key("plate_thickness")] = length(plate->thickness_mm);
+    flange["outline_from"] = origin_name(build.flange_outline_given);
+    flange["hole_count"] = plate->hole_count;
+    flange[key("hole_diameter")] = length(plate->hole_diameter_mm);
+    flange[key("hole_pitch_x")] = length(plate->hole_pitch_x_mm);
+    flange[key("hole_pitch_y")] = length(plate->hole_pitch_y_mm);
+    flange["holes_from"] = origin_name(build.flange_holes_given);
+    json["flange"] = flange;
+  } else {
+    json["flange"] = nullptr;
+  }
+  return json;
+}
+
 // The JSON document's members before its rows.
 Json json_head(const Document& document) {
   const LengthUnit& unit = document.unit;
@@ -290,6 +351,7 @@ Json json_head(const Document& document) {
   } else {
     json["design"] = nullptr;
   }
+  if (document.build) json["build"] = build_json(*document.build, unit);
   return json;
 }
 
@@ -336,8 +398,11 @@ std::string text_head(const Document& document) {
   std::string out;
   const LengthUnit& unit = document.unit;
   if (document.design) {
+    const std::vector<std::pair<std::string, std::string>> built =
+        document.build ? build_lines(*document.build, unit) : std::vector<std::pair<std::string, std::string>>{};
     size_t width = kGainField.label.size();
     for (const DesignField& field : kDesignFields) width = std::max(width, field.column.label.size());
+    for (const auto& line : built) width = std::max(width, line.first.size());
     if (document.model_sizing) {
       for (const auto& field : model_sizing_fields(*document.model_sizing, *document.design))
         width = std::max(width, field.first.label.size());
@@ -346,13 +411,16 @@ std::string text_head(const Document& document) {
       out += padded_right(std::string(field.column.label), width + 2) +
              padded_left(fixed(from_inches(field.value(*document.design), unit), field.column.decimals), 10) + " " +
              std::string(unit.name) + "\n";
-    out += padded_right(std::string(kGainField.label), width + 2) +
-           padded_left(fixed(document.gain_db, kGainField.decimals), 10) + " dB\n";
+    if (document.has_gain)
+      out += padded_right(std::string(kGainField.label), width + 2) +
+             padded_left(fixed(document.gain_db, kGainField.decimals), 10) + " dB\n";
     if (document.model_sizing) {
       for (const auto& [column, value] : model_sizing_fields(*document.model_sizing, *document.design))
         out += padded_right(column.label, width + 2) + padded_left(fixed(put_out(column, value, unit), column.decimals), 10) +
                " " + unit_of(column, unit) + "\n";
     }
+    if (!built.empty()) out += "\n";
+    for (const auto& [label, value] : built) out += padded_right(label, width + 2) + value + "\n";
   }
   if (document.has_rows) {
     if (!out.empty()) out += "\n";

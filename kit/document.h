@@ -13,6 +13,7 @@
 #include "analysis/gain_models.h"
 #include "analysis/radiation_pattern.h"
 #include "core/units.h"
+#include "fabrication/flange.h"
 #include "kit/warnings.h"
 #include "synthesis/sizing.h"
 
@@ -57,6 +58,19 @@ struct ModelSizingNote {
   HornDesign classical_design;  // lengths in inches
 };
 
+// What `build` made, beside the horn's design: lengths in mm.
+struct BuildRecord {
+  std::string file;                // the file written
+  bool cut_sheet;                  // pieces cut from sheet (else a printed body with a wall)
+  double material_mm;              // the sheet's or the wall's thickness
+  bool tabs;                       // glue tabs on the cut walls
+  double throat_section_mm;        // the straight section between flange and flare
+  bool throat_section_given;       // else the bolt-clearance rule's
+  std::optional<fabrication::FlangePlate> flange;  // none with --flange none
+  bool flange_holes_given;         // else the derived rule's holes
+  bool flange_outline_given;       // else the outline the holes (or the rule) give
+};
+
 // Everything a command puts out except the rows of a response, which are
 // written one by one as they are computed (DocumentStream).
 struct Document {
@@ -64,11 +78,13 @@ struct Document {
   Json inputs;     // what the command was given, lengths in `unit`
   std::optional<HornDesign> design;  // lengths in inches
   float gain_db = 0.0f;              // the design's gain at its frequency, with `design`; NaN when it has none
+  bool has_gain = true;              // false: the horn has no frequency to give a gain at, and none is put out
   bool has_rows = false;             // a response over a band follows the design
   bool classical_rows = true;        // the rows' classical columns are put out, not only the frequency
   std::vector<GainModel> row_models{};            // further models' column sets in the rows, named by the model
   std::optional<ModelSizingNote> model_sizing{};  // with `design`, sized for a model
   std::optional<PatternTable> pattern;
+  std::optional<BuildRecord> build{};  // with `design`, what build made of it
   std::vector<Finding> findings;
   LengthUnit unit;                   // of every length put out
 };

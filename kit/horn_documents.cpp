@@ -16,7 +16,7 @@ std::vector<Finding> assess_horn(const SourcedHorn& horn, const std::optional<Ba
 
 Band at_frequency(float frequency_ghz) { return {frequency_ghz, frequency_ghz, 1.0f}; }
 
-Document horn_document(const std::string& command, const SourcedHorn& horn, const Band& frequencies,
+Document horn_document(const std::string& command, const SourcedHorn& horn, const std::optional<Band>& frequencies,
                        const LengthUnit& unit, bool table_beamwidths) {
   return {.command = command,
           .inputs = horn.inputs,

@@ -27,8 +27,9 @@ std::vector<Finding> assess_horn(const SourcedHorn& horn, const std::optional<Ba
 Band at_frequency(float frequency_ghz);
 
 // A horn's document, its design and inputs filled in and its findings those
-// of assess_horn; no rows, no pattern, no gain yet.
-Document horn_document(const std::string& command, const SourcedHorn& horn, const Band& frequencies,
+// of assess_horn at `frequencies` (none for a horn only drawn or built); no
+// rows, no pattern, no gain yet.
+Document horn_document(const std::string& command, const SourcedHorn& horn, const std::optional<Band>& frequencies,
                        const LengthUnit& unit, bool table_beamwidths = true);
 
 // The gain reached at `frequency_ghz`, as kalven's design summary gives it;

@@ -151,14 +151,16 @@ figures::DrawingView horn_view(std::string title, const fabrication::HornDimensi
   const double length = outline.length_mm * scale;
   const double aperture = outline.aperture_mm * scale;
   const double guide = outline.guide_mm * scale;
-  const double stub = -polyline(outline.feed)[1].x;
+  const double stub = -polyline(outline.feed.front())[1].x;  // to the feed guide's far end
   figures::DrawingView view{std::move(title), {}, {}};
   view.outlines.push_back({polyline(outline.flare), true});
-  view.outlines.push_back({polyline(outline.feed), false});
+  if (!outline.section.empty()) view.outlines.push_back({polyline(outline.section), true});
+  // The feed guide it is mounted on, dashed: not part of what is built.
+  for (const auto& wall : outline.feed) view.outlines.push_back({polyline(wall), false, figures::Layer::fold});
   view.dimensions.push_back({{length, -aperture / 2}, {length, aperture / 2}, -0.12 * length, text(aperture_name, aperture),
                              figures::Measure::vertical});
-  // The guide's dimension stands left of the stub; the length's below the mouth.
-  view.dimensions.push_back({{0.0, guide / 2}, {0.0, -guide / 2}, -(stub + 0.08 * length), text(guide_name, guide),
+  // The guide's dimension stands left of the feed guide's end; the length's below the mouth.
+  view.dimensions.push_back({{-stub, guide / 2}, {-stub, -guide / 2}, -0.08 * length, text(guide_name, guide),
                              figures::Measure::vertical});
   view.dimensions.push_back({{0.0, -guide / 2}, {length, -aperture / 2}, -((aperture - guide) / 2 + 0.1 * length),
                              text("L", length), figures::Measure::horizontal});

@@ -1,7 +1,9 @@
 #include "simulation/full_wave_results.h"
 
+#include <dlfcn.h>
 #include <hdf5.h>
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <fstream>
@@ -21,6 +23,82 @@ constexpr double kLightSpeedMmPerNs = 299.792458;
 constexpr double kBoresightSpanDeg = 90.0;  // a beamwidth is sought within this angle of boresight
 
 double to_db(double power_ratio) { return 10.0 * std::log10(power_ratio); }
+
+// libhdf5, loaded when a far-field file is first read rather than at every
+// start of a program that links this library: with the network and crypto
+// libraries it pulls in, it doubled kalven-kit's start-up (about 20 ms of CPU
+// a run, measured). Only the functions read_far_field uses.
+struct Hdf5 {
+  decltype(&::H5Eset_auto2) H5Eset_auto2;
+  decltype(&::H5Fopen) H5Fopen;
+  decltype(&::H5Fclose) H5Fclose;
+  decltype(&::H5Dopen2) H5Dopen2;
+  decltype(&::H5Dclose) H5Dclose;
+  decltype(&::H5Dget_space) H5Dget_space;
+  decltype(&::H5Dread) H5Dread;
+  decltype(&::H5Aopen_by_name) H5Aopen_by_name;
+  decltype(&::H5Aclose) H5Aclose;
+  decltype(&::H5Aget_space) H5Aget_space;
+  decltype(&::H5Aread) H5Aread;
+  decltype(&::H5Sclose) H5Sclose;
+  decltype(&::H5Sget_simple_extent_ndims) H5Sget_simple_extent_ndims;
+  decltype(&::H5Sget_simple_extent_dims) H5Sget_simple_extent_dims;
+  decltype(&::H5Sget_simple_extent_npoints) H5Sget_simple_extent_npoints;
+  hid_t native_double;  // H5T_NATIVE_DOUBLE, valid once the library is open
+};
+
+template <typename Function>
+void resolve(void* library, const char* name, Function& function) {
+  void* address = ::dlsym(library, name);
+  if (address == nullptr) throw std::runtime_error(std::string("the HDF5 library lacks ") + name);
+  function = std::bit_cast<Function>(address);
+}
+
+Hdf5 load_hdf5() {
+  void* library = ::dlopen(KALVEN_HDF5_SONAME, RTLD_NOW | RTLD_LOCAL);  // kept open for the process's life
+  if (library == nullptr)
+    throw std::runtime_error(std::string("cannot load the HDF5 library " KALVEN_HDF5_SONAME ": ") + ::dlerror());
+  Hdf5 api{};
+  decltype(&H5open) open = nullptr;
+  resolve(library, "H5open", open);
+  resolve(library, "H5Eset_auto2", api.H5Eset_auto2);
+  resolve(library, "H5Fopen", api.H5Fopen);
+  resolve(library, "H5Fclose", api.H5Fclose);
+  resolve(library, "H5Dopen2", api.H5Dopen2);
+  resolve(library, "H5Dclose", api.H5Dclose);
+  resolve(library, "H5Dget_space", api.H5Dget_space);
+  resolve(library, "H5Dread", api.H5Dread);
+  resolve(library, "H5Aopen_by_name", api.H5Aopen_by_name);
+  resolve(library, "H5Aclose", api.H5Aclose);
+  resolve(library, "H5Aget_space", api.H5Aget_space);
+  resolve(library, "H5Aread", api.H5Aread);
+  resolve(library, "H5Sclose", api.H5Sclose);
+  resolve(library, "H5Sget_simple_extent_ndims", api.H5Sget_simple_extent_ndims);
+  resolve(library, "H5Sget_simple_extent_dims", api.H5Sget_simple_extent_dims);
+  resolve(library, "H5Sget_simple_extent_npoints", api.H5Sget_simple_extent_npoints);
+  // What H5F_ACC_RDONLY and H5T_NATIVE_DOUBLE do through H5check() and
+  // H5open() in a program linked with the library: the version check
+  // against these headers, then the library's start, which sets the types.
+  decltype(&H5check_version) check_version = nullptr;
+  resolve(library, "H5check_version", check_version);
+  if (check_version(H5_VERS_MAJOR, H5_VERS_MINOR, H5_VERS_RELEASE) < 0 || open() < 0)
+    throw std::runtime_error("the HDF5 library " KALVEN_HDF5_SONAME " cannot start");
+  // The variable the library uses: a program linked with it too (a test)
+  // holds the copy the library was bound to, found first in the global scope.
+  const void* global = ::dlsym(RTLD_DEFAULT, "H5T_NATIVE_DOUBLE_g");
+  const hid_t* native_double = static_cast<const hid_t*>(global);
+  if (native_double == nullptr) resolve(library, "H5T_NATIVE_DOUBLE_g", native_double);
+  api.native_double = *native_double;
+  return api;
+}
+
+// H5F_ACC_RDONLY's value, without the calls its macro makes (load_hdf5 makes them).
+constexpr unsigned kReadOnly = 0x0000u;
+
+const Hdf5& hdf5() {
+  static const Hdf5 api = load_hdf5();
+  return api;
+}
 
 // An HDF5 handle closed when it goes out of scope.
 class Handle {
@@ -46,17 +124,17 @@ class Handle {
 // A whole dataset of doubles with its dimensions.
 std::vector<double> read_dataset(hid_t file_id, const std::filesystem::path& file, const std::string& name,
                                  std::vector<hsize_t>& dims) {
-  const Handle dataset(H5Dopen2(file_id, name.c_str(), H5P_DEFAULT), H5Dclose);
+  const Handle dataset(hdf5().H5Dopen2(file_id, name.c_str(), H5P_DEFAULT), hdf5().H5Dclose);
   if (!dataset.valid()) fail(file, "has no " + name);
-  const Handle space(H5Dget_space(dataset.get()), H5Sclose);
-  const int rank = H5Sget_simple_extent_ndims(space.get());
+  const Handle space(hdf5().H5Dget_space(dataset.get()), hdf5().H5Sclose);
+  const int rank = hdf5().H5Sget_simple_extent_ndims(space.get());
   if (rank < 1) fail(file, "has an unreadable " + name);
   dims.assign(static_cast<size_t>(rank), 0);
-  H5Sget_simple_extent_dims(space.get(), dims.data(), nullptr);
+  hdf5().H5Sget_simple_extent_dims(space.get(), dims.data(), nullptr);
   size_t count = 1;
   for (const hsize_t dim : dims) count *= static_cast<size_t>(dim);
   std::vector<double> values(count);
-  if (H5Dread(dataset.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) < 0) {
+  if (hdf5().H5Dread(dataset.get(), hdf5().native_double, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) < 0) {
     fail(file, "has an unreadable " + name);
   }
   return values;
@@ -64,14 +142,14 @@ std::vector<double> read_dataset(hid_t file_id, const std::filesystem::path& fil
 
 std::vector<double> read_attribute(hid_t file_id, const std::filesystem::path& file, const std::string& object,
                                    const std::string& name) {
-  const Handle attribute(H5Aopen_by_name(file_id, object.c_str(), name.c_str(), H5P_DEFAULT, H5P_DEFAULT),
-                         H5Aclose);
+  const Handle attribute(hdf5().H5Aopen_by_name(file_id, object.c_str(), name.c_str(), H5P_DEFAULT, H5P_DEFAULT),
+                         hdf5().H5Aclose);
   if (!attribute.valid()) fail(file, "has no attribute " + name + " on " + object);
-  const Handle space(H5Aget_space(attribute.get()), H5Sclose);
-  const hssize_t count = H5Sget_simple_extent_npoints(space.get());
+  const Handle space(hdf5().H5Aget_space(attribute.get()), hdf5().H5Sclose);
+  const hssize_t count = hdf5().H5Sget_simple_extent_npoints(space.get());
   if (count < 1) fail(file, "has an empty attribute " + name);
   std::vector<double> values(static_cast<size_t>(count));
-  if (H5Aread(attribute.get(), H5T_NATIVE_DOUBLE, values.data()) < 0) fail(file, "has an unreadable " + name);
+  if (hdf5().H5Aread(attribute.get(), hdf5().native_double, values.data()) < 0) fail(file, "has an unreadable " + name);
   return values;
 }
 
@@ -148,8 +226,8 @@ double te10_wave_impedance_ohm(double frequency_ghz, double a_mm) {
 
 FarField read_far_field(const std::filesystem::path& file) {
   // HDF5 prints its own error stack on stderr unless told not to.
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-  const Handle h5(H5Fopen(file.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+  hdf5().H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  const Handle h5(hdf5().H5Fopen(file.c_str(), kReadOnly, H5P_DEFAULT), hdf5().H5Fclose);
   if (!h5.valid()) fail(file, "cannot be opened");
   FarField far_field;
   std::vector<hsize_t> dims;

@@ -24,6 +24,7 @@
 #include "fabrication/flange.h"
 #include "fabrication/horn_mesh.h"
 #include "fabrication/horn_solid.h"
+#include "fabrication/horn_views.h"
 #include "fabrication/openscad_source.h"
 #include "fabrication/panels.h"
 #include "fabrication/stl_writer.h"
@@ -551,6 +552,45 @@ TEST(BoltAccess, RaysFromEveryHoleMeetNothingWithinTheClearance) {
   EXPECT_EQ(default_throat_section_mm(kLargeHorn, flange, kWallMm), 0.0);
 }
 
+// --- Drawn views ----------------------------------------------------------------
+
+// Each view shows the straight section as its own outline between the
+// flange face and the throat, and the feed guide behind the flange face as
+// two open walls the guide's size apart; without a section the feed guide
+// starts at the throat.
+TEST(HornViews, TheSectionStandsOnTheFlangeFaceAndTheFeedGuideBehindIt) {
+  for (const HornDimensions& horn : {kShortHorn, HornDimensions{kShortHorn.aperture_width_mm, kShortHorn.aperture_height_mm,
+                                                                 22.86, 10.16, kShortHorn.axial_length_mm, 3.65},
+                                     kLargeHornWithSection}) {
+    for (const HornView which : {HornView::top, HornView::side}) {
+      SCOPED_TRACE(testing::Message() << "section " << horn.throat_section_mm << (which == HornView::top ? ", top" : ", side"));
+      const HornViewOutline view = horn_view_outline(horn, which);
+      const double guide = which == HornView::top ? horn.guide_width_mm : horn.guide_height_mm;
+      const double face = -horn.throat_section_mm;
+      if (horn.throat_section_mm > 0.0) {
+        ASSERT_EQ(view.section.size(), 4u);
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const Point2& p : view.section) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        EXPECT_DOUBLE_EQ(x0, face);
+        EXPECT_DOUBLE_EQ(x1, 0.0);
+        EXPECT_DOUBLE_EQ(y1 - y0, guide);
+      } else {
+        EXPECT_TRUE(view.section.empty());
+      }
+      ASSERT_EQ(view.feed.size(), 2u);
+      std::vector<double> sides;
+      for (const std::vector<Point2>& wall : view.feed) {
+        ASSERT_EQ(wall.size(), 2u);
+        EXPECT_DOUBLE_EQ(wall[0].x, face);  // from the flange face back
+        EXPECT_DOUBLE_EQ(wall[0].y, wall[1].y);
+        EXPECT_GE(face - wall[1].x, std::max(0.25 * horn.axial_length_mm, 0.5 * horn.guide_width_mm) - 1e-12);
+        sides.push_back(wall[0].y);
+      }
+      EXPECT_DOUBLE_EQ(std::abs(sides[0] - sides[1]), guide);
+    }
+  }
+}
+
 // --- Cut layout, DXF and sheets ---------------------------------------------
 
 // The closed cut outlines of a layout, as boxes.
@@ -650,9 +690,9 @@ struct SheetCase {
 constexpr SheetCase kSheetHorns[] = {
     // WR-28, 10 dB at 30 GHz, phase errors 0.1 and 0.2: walls about 4 mm long.
     {"tiny", {12.485656, 9.067116, 7.112, 3.556, 3.223277}, 0.5, true, 1},
-    // WR-90, 20 dB at 12 GHz: the walls laid on their sides, one of them
-    // with the notes on a page and two on each other page.
-    {"typical", {116.72077, 79.42096, 22.86, 10.16, 128.75215}, 1.6, true, 3},
+    // WR-90, 20 dB at 12 GHz: each pair nested head to tail and stood up,
+    // one pair a page, the title block and notes on the page map's page.
+    {"typical", {116.72077, 79.42096, 22.86, 10.16, 128.75215}, 1.6, true, 2},
     // WR-430, 25 dB at 2 GHz: walls nearly 3 m long.
     {"huge", {1232.4933, 838.6322, 109.22, 54.61, 2831.0474}, 0.0, false, 174},
 };
@@ -771,6 +811,50 @@ TEST(CutLayout, TextsKeepClearOfCutLinesAndOfEachOther) {
   cairo_surface_destroy(surface);
 }
 
+// Leaders on the tiny horn's sheet, where every wall's labels move out: a
+// leader (a slanted line on the label layer; centre lines, rules and scale
+// bars run square) leaves its own piece and then meets no text, as cairo
+// inks it, and no other piece's cut outline or hole.
+TEST(CutLayout, LeadersCrossNoLabelAndNoOtherPiece) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  const SheetCase& tiny = kSheetHorns[0];
+  for (const auto& [paper, unit] : {std::pair{std::optional<Paper>{Paper::a4}, DisplayUnit::mm},
+                                    std::pair{std::optional<Paper>{}, DisplayUnit::inch}}) {
+    SCOPED_TRACE(paper ? "A4" : "one sheet, inches");
+    const CutLayout layout = sheet_layout(tiny, paper, unit);
+    const std::vector<std::vector<Point2>> outlines = cut_outlines(layout.drawing);
+    int leaders = 0;
+    for (const Polyline& line : layout.drawing.lines) {
+      if (line.layer != Layer::label || line.points.size() != 2) continue;
+      const Point2 from = line.points[0];
+      const Point2 to = line.points[1];
+      if (std::abs(from.x - to.x) < 1e-9 || std::abs(from.y - to.y) < 1e-9) continue;
+      ++leaders;
+      for (const Text& text : layout.drawing.texts)
+        EXPECT_FALSE(box_meets_line(inked_box(cr, text), from, to)) << "a leader crosses '" << text.text << "'";
+      // Its own piece holds its start, the point it names, inside or on its outline.
+      const auto distance_to_segment = [](Point2 p, Point2 a, Point2 b) {
+        const Point2 d = b - a;
+        return length(a + std::clamp(dot(p - a, d) / dot(d, d), 0.0, 1.0) * d - p);
+      };
+      for (const std::vector<Point2>& outline : outlines) {
+        bool on_outline = false;
+        for (std::size_t i = 0; i < outline.size(); ++i)
+          on_outline = on_outline || distance_to_segment(from, outline[i], outline[(i + 1) % outline.size()]) < 1e-6;
+        if (on_outline || inside_outline(outline, from)) continue;
+        for (std::size_t i = 0; i < outline.size(); ++i)
+          EXPECT_FALSE(segments_cross(outline[i], outline[(i + 1) % outline.size()], from, to)) << "a leader crosses a piece";
+      }
+      for (const Circle& hole : layout.drawing.circles)
+        EXPECT_GT(distance_to_segment(hole.centre, from, to), hole.radius_mm) << "a leader crosses a hole";
+    }
+    EXPECT_GT(leaders, 0);  // the tiny horn's labels do move out
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 // True when any part of the drawing lies in the rectangle [x0, x1] x [y0, y1]:
 // a line's segment, a text's estimated box, or the inside of a cut outline.
 bool drawing_meets_rect(const Drawing& drawing, double x0, double y0, double x1, double y1) {
@@ -819,6 +903,50 @@ TEST(CutSheet, TilesPrintOnlyWhereThereIsDrawingAndFewPages) {
     EXPECT_LE(pages, c.most_a4_pages);
     if (area_pages > 20.0) {
       EXPECT_LE(pages, 1.5 * area_pages);
+    }
+  }
+}
+
+// Page 1 of a tiled PDF, as the one drawing it is drawn from: the heading,
+// one numbered frame per printed tile, and, when the layout moved them off
+// the tiles, the title block, notes and scale bar at true size below the
+// map; all of it within the page's margins.
+TEST(CutSheet, ThePageMapPageCarriesTheHeadingTheFramesAndTheTitleSheet) {
+  constexpr const char* kTitle = "KALVEN pyramidal horn: cut sheet";
+  const auto has_text = [](const Drawing& drawing, const std::string& start) {
+    return std::any_of(drawing.texts.begin(), drawing.texts.end(),
+                       [&](const Text& text) { return text.text.rfind(start, 0) == 0; });
+  };
+  for (const SheetCase& c : kSheetHorns) {
+    SCOPED_TRACE(c.name);
+    const CutLayout layout = sheet_layout(c, Paper::a4);
+    const TileGrid grid = tile_grid(layout.extent.width(), layout.extent.height(), Paper::a4);
+    const std::vector<bool> printed = printed_tiles(layout.drawing, layout.extent, grid);
+    const auto tiles = static_cast<int>(std::count(printed.begin(), printed.end(), true));
+    // The title block prints once: among the pieces or on the page map's page.
+    EXPECT_NE(has_text(layout.drawing, kTitle), has_text(layout.title_sheet, kTitle));
+    if (tiles == 1 && layout.title_sheet.texts.empty()) continue;  // one page, no map
+    const Drawing page = page_map_page(layout, grid);
+    EXPECT_TRUE(has_text(page, "Page map: pages 2 to " + std::to_string(tiles + 1) + ","));
+    EXPECT_EQ(has_text(page, kTitle), !layout.title_sheet.texts.empty());
+    double lowest_frame = 0.0;
+    int frames = 0;
+    for (const Polyline& line : page.lines) {
+      if (line.layer != Layer::cut) continue;
+      ++frames;
+      for (const Point2& p : line.points) lowest_frame = std::min(lowest_frame, p.y);
+    }
+    EXPECT_EQ(frames, tiles);
+    for (int number = 2; number <= tiles + 1; ++number) EXPECT_TRUE(has_text(page, std::to_string(number))) << number;
+    const Box all = extent(page);
+    EXPECT_GE(all.min_x, kPageMarginMm - 1e-9);
+    EXPECT_LE(all.max_x, 210.0 - kPageMarginMm);
+    EXPECT_GE(all.min_y, -(297.0 - kPageMarginMm));
+    EXPECT_LE(all.max_y, -kPageMarginMm + 1e-9);
+    if (!layout.title_sheet.texts.empty()) {
+      const double sheet_height = extent(layout.title_sheet).height();
+      // The title sheet stands below the lowest frame.
+      EXPECT_LT(all.min_y + sheet_height, lowest_frame);
     }
   }
 }

@@ -552,6 +552,60 @@ TEST_F(RecordingSurface, DrawingViewsShareOneStandardScale) {
   }
 }
 
+// The box of a recorded title on the page, pt, by the drawing model's estimate.
+Rect title_box_pt(const Text& text) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const Point corner : text_corners(text)) {
+    const Point p = kPagePlacement(corner);
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Titles are bold texts of the drawing model, recorded as drawn: the
+// figure's above every panel and view, each view's below its view.
+TEST_F(RecordingSurface, TitlesAreBoldDrawingTextsAboveOrBelowWhatTheyName) {
+  const auto expect_figure_title = [&](const Drawing& titles, const std::string& title,
+                                       const std::vector<Rect>& below_it) {
+    ASSERT_FALSE(titles.texts.empty());
+    const Text& text = titles.texts.front();
+    EXPECT_EQ(text.text, title);
+    EXPECT_TRUE(text.bold);
+    const Rect box = title_box_pt(text);
+    EXPECT_TRUE(inside(frame_, box));
+    EXPECT_NEAR(box.centre().x, frame_.centre().x, 0.05 * box.width);  // centred, by the estimate
+    for (const Rect& area : below_it) EXPECT_LT(box.bottom(), area.y);
+  };
+  const SweepFigure sweep = sample_sweep();
+  const SweepFigureRecord swept = draw_sweep_figure(cr_, frame_, sweep);
+  std::vector<Rect> areas;
+  for (const PanelRecord& panel : swept.panels) areas.push_back(panel.transform.plot_area);
+  expect_figure_title(swept.titles, sweep.title, areas);
+
+  const PatternFigure pattern = sample_pattern();
+  const PatternFigureRecord patterned = draw_pattern_figure(cr_, frame_, pattern);
+  expect_figure_title(patterned.titles, pattern.title, {patterned.rectangular.transform.plot_area});
+
+  const DrawingFigure drawing = sample_drawing();
+  const DrawingFigureRecord drawn = draw_drawing_figure(cr_, frame_, drawing);
+  areas.clear();
+  for (const PanelRecord& view : drawn.views) areas.push_back(view.transform.plot_area);
+  expect_figure_title(drawn.titles, drawing.title, areas);
+  ASSERT_EQ(drawn.titles.texts.size(), 1 + drawing.views.size());
+  for (std::size_t v = 0; v < drawing.views.size(); ++v) {
+    SCOPED_TRACE(drawing.views[v].title);
+    const Text& text = drawn.titles.texts[v + 1];
+    EXPECT_EQ(text.text, drawing.views[v].title);
+    EXPECT_TRUE(text.bold);
+    const Rect box = title_box_pt(text);
+    EXPECT_TRUE(inside(frame_, box));
+    EXPECT_GT(box.y, areas[v].bottom());
+    // Under its own view: its middle within the view's span across.
+    EXPECT_GT(box.centre().x, areas[v].x);
+    EXPECT_LT(box.centre().x, areas[v].right());
+  }
+}
+
 TEST_F(RecordingSurface, DrawingRefusesWhatCannotBeDrawn) {
   DrawingFigure figure = sample_drawing();
   figure.views.front().outlines.front().points[1].x = kNaN;

@@ -340,12 +340,13 @@ TEST(KitOptions, FreqWithAReportIsTheFrequencyToWorkAtAndVersionPrintsTheVersion
   EXPECT_EQ(Json::parse(at_ten.out).at("pattern").at("frequency_GHz").get<float>(), 10.0f);
   const Outcome drawn = run_kit({"plot", "horn", "--from-report", "horn.txt", "--freq", "13.5", "-o", "horn.svg"}, folder.path());
   ASSERT_EQ(drawn.status, 0) << drawn.err;
-  // Figures and build files show their warnings on standard error, as the documents do; the horn is
+  // Figures show their warnings on standard error, as the documents do; the horn is
   // assessed at the --freq given (TE-20 propagates above 13.11 GHz, not at the report's 12 GHz).
   EXPECT_NE(drawn.err.find("kalven-kit: warning: the feed guide is overmoded"), std::string::npos) << drawn.err;
   const Outcome built = run_kit({"build", "--from-report", "horn.txt", "--freq", "13.5", "-o", "horn.stl"}, folder.path());
   ASSERT_EQ(built.status, 0) << built.err;
-  EXPECT_NE(built.err.find("kalven-kit: warning: the feed guide is overmoded"), std::string::npos) << built.err;
+  // build's summary on standard output carries them.
+  EXPECT_NE(built.out.find("warning: the feed guide is overmoded"), std::string::npos) << built.out;
 
   const Outcome version = run_kit({"--version"}, folder.path());
   EXPECT_EQ(version.status, 0);
@@ -528,6 +529,103 @@ TEST(KitBuild, EachOutputIsWrittenAndReadsBack) {
   }
   EXPECT_FALSE(fs::exists(folder.path() / "narrow.stl"));
   EXPECT_FALSE(fs::exists(folder.path() / "thin.stl"));
+}
+
+// The straight section the bolt-clearance rule needs on the derived plate,
+// worked out here from the rule's statement: the body's outside, the inner
+// flare grown by the wall across the axis, must keep a corner hole's room
+// (a circle of one hole diameter d about the hole, max(3 mm, 1.8 d) high
+// over the flange face) clear. Bisection on the height above the throat
+// where the room's top meets the flare, mm.
+double rule_section_mm(double a, double b, double big_a, double big_b, double length, double wall) {
+  const double d = std::max(2.0, std::round(0.3 * b * 10.0) / 10.0);
+  const double room = std::max(3.0, 1.8 * d);
+  const double hole_x = (a + 2 * wall + 3 * d) / 2;
+  const double hole_y = (b + 2 * wall + 3 * d) / 2;
+  const auto clearance = [&](double z) {
+    const double dx = std::max(0.0, hole_x - (a / 2 + wall + (big_a - a) / (2 * length) * z));
+    const double dy = std::max(0.0, hole_y - (b / 2 + wall + (big_b - b) / (2 * length) * z));
+    return std::hypot(dx, dy) - d;
+  };
+  double low = 0.0, high = room;  // clear at the throat, not at the room's top (a short horn)
+  for (int i = 0; i < 60; ++i) (clearance(0.5 * (low + high)) >= 0.0 ? low : high) = 0.5 * (low + high);
+  return room - low;
+}
+
+// build's summary on standard output: the design, the throat section and
+// the flange's holes, each given or by rule, the material and the file.
+TEST(KitBuild, TheSummarySaysWhatWasBuiltAndWhatCameByRule) {
+  TempFolder folder;
+  const std::vector<std::string> short_horn = {"build", "--guide", "WR-90", "--freq", "12GHz", "--gain", "12"};
+  const auto with = [](std::vector<std::string> base, std::initializer_list<std::string> more) {
+    base.insert(base.end(), more);
+    return base;
+  };
+  // By rule, in JSON: the section the rule's statement gives for the horn's own design.
+  const Outcome ruled = run_kit(with(short_horn, {"--wall", "2mm", "--format", "json", "-o", "horn.stl"}), folder.path());
+  ASSERT_EQ(ruled.status, 0) << ruled.err;
+  const Json summary = Json::parse(ruled.out);
+  const Json& design = summary.at("design");
+  const Json& built = summary.at("build");
+  EXPECT_EQ(summary.at("command"), "build");
+  EXPECT_EQ(built.at("file"), "horn.stl");
+  EXPECT_EQ(built.at("throat_section_from"), "rule");
+  EXPECT_EQ(built.at("flange").at("holes_from"), "rule");
+  EXPECT_FLOAT_EQ(built.at("wall_mm").get<float>(), 2.0f);
+  const double expected = rule_section_mm(22.86, 10.16, design.at("aperture_width_mm").get<float>(),
+                                          design.at("aperture_height_mm").get<float>(),
+                                          design.at("axial_length_mm").get<float>(), 2.0);
+  EXPECT_GT(expected, 3.0);  // a short horn: its walls would stand over the holes
+  EXPECT_NEAR(built.at("throat_section_mm").get<float>(), expected, 1e-3);
+  EXPECT_TRUE(summary.at("warnings").is_array());
+
+  // Given, in inches: the section and the holes as typed; the plate the
+  // holes' pitch plus 1.5 diameters all round, larger than the rule's.
+  const Outcome given = run_kit(with(short_horn, {"--units", "in", "--throat-section", "0.25", "--flange-holes",
+                                                  "4x3.4mm@40x30mm", "--sheet", "0.5mm", "--format", "json", "-o",
+                                                  "horn.svg"}),
+                                folder.path());
+  ASSERT_EQ(given.status, 0) << given.err;
+  const Json given_summary = Json::parse(given.out);
+  const Json& given_build = given_summary.at("build");
+  const Json& flange = given_build.at("flange");
+  EXPECT_EQ(given_build.at("throat_section_from"), "given");
+  EXPECT_FLOAT_EQ(given_build.at("throat_section_in").get<float>(), 0.25f);
+  EXPECT_NEAR(given_build.at("sheet_in").get<float>(), 0.5 / 25.4, 1e-6);
+  EXPECT_EQ(flange.at("holes_from"), "given");
+  EXPECT_EQ(flange.at("outline_from"), "rule");
+  EXPECT_EQ(flange.at("hole_count"), 4);
+  EXPECT_NEAR(flange.at("hole_diameter_in").get<float>(), 3.4 / 25.4, 1e-6);
+  EXPECT_NEAR(flange.at("hole_pitch_x_in").get<float>(), 40.0 / 25.4, 1e-6);
+  EXPECT_NEAR(flange.at("plate_width_in").get<float>(), (40.0 + 3 * 3.4) / 25.4, 1e-6);
+  EXPECT_NEAR(flange.at("plate_height_in").get<float>(), (30.0 + 3 * 3.4) / 25.4, 1e-6);
+  EXPECT_FALSE(flange.contains("plate_thickness_in"));  // cut from the sheet
+
+  // Text: one aligned line each, the horn's warnings after them; nothing on
+  // standard error.
+  const Outcome text = run_kit(with(short_horn, {"--flange", "none", "-o", "horn.pdf"}), folder.path());
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* line : {"Gain reached                         12.00 dB\n",
+                           "Straight throat section         0.000 mm (given)\n", "Flange plate                    none\n",
+                           "Sheet thickness                 0.000 mm\n", "Written                         horn.pdf\n",
+                           "\nwarning: the H-plane flare's half-angle"})
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << " in\n" << text.out;
+  EXPECT_EQ(text.err, "");
+
+  // A horn given by its dimensions has no frequency to give a gain at: no gain line.
+  const Outcome sized = run_kit({"build", "--aperture", "116.7x79.4mm", "--guide", "WR-90", "--h-radius", "170.415mm",
+                                 "--e-radius", "152.886mm", "-o", "sized.stl"},
+                                folder.path());
+  ASSERT_EQ(sized.status, 0) << sized.err;
+  EXPECT_EQ(sized.out.find("Gain reached"), std::string::npos) << sized.out;
+  EXPECT_NE(sized.out.find("Wall thickness                  2.000 mm\n"), std::string::npos) << sized.out;
+
+  // The file needs a name, which says its format; the summary is text or JSON.
+  for (const auto& arguments : {with(short_horn, {"-o", "-"}), with(short_horn, {"--format", "csv", "-o", "horn.stl"})}) {
+    const Outcome refused = run_kit(arguments, folder.path());
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_EQ(refused.out, "");
+  }
 }
 
 // Every "$ kalven-kit ..." line of the README runs and succeeds.

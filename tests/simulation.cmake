@@ -3,6 +3,9 @@
 find_program(KALVEN_OPENEMS openEMS REQUIRED)
 find_program(KALVEN_NF2FF nf2ff REQUIRED)
 kalven_unit_test(simulation_test SOURCES simulation_test.cpp LIBS kalven_simulation)
+# The test writes far-field files with the HDF5 library that the simulation
+# itself only opens at run time.
+target_link_libraries(simulation_test PRIVATE PkgConfig::HDF5)
 # GCC 12 with the sanitizers at -O2 warns of an uninitialized std::function
 # inside std::regex's automaton (libstdc++'s _StateT), which the regex
 # constructor always initializes: a false positive of the compiler's.

@@ -2,6 +2,7 @@
 // solver takes, the solver's failures as errors, an interrupted run, and a
 // coarse run of a small horn against the aperture model.
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <signal.h>
 #include <stdlib.h>
@@ -224,6 +225,64 @@ TEST(SimulationResults, ProgressIsReadFromTheSolversLines) {
   // 20 dB fallen in 10 s after the peak: 15 dB more to -40 dB takes 7.5 s.
   EXPECT_DOUBLE_EQ(*estimate_remaining_s({100, 5.0, -5.0}, {900, 15.0, -25.0}, -40.0), 7.5);
   EXPECT_FALSE(estimate_remaining_s({100, 5.0, 0.0}, {200, 6.0, -1.0}, -40.0));
+}
+
+// A far-field file laid out as nf2ff writes it, written here with the HDF5
+// library linked in: read back through the library the simulation opens at
+// run time, every value as written; a missing part is named.
+TEST(SimulationResults, TheFarFieldFileReadsBackAsWritten) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kalven-h5-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::vector<double> theta = {0.0, std::numbers::pi / 4, std::numbers::pi / 2};
+  const std::vector<double> phi = {0.0, std::numbers::pi / 2};
+  const std::vector<double> frequencies = {10e9, 12e9};
+  const auto write_file = [&](const std::filesystem::path& path, int power_sets) {
+    const hid_t file = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    const auto write = [&](const char* name, const std::vector<hsize_t>& dims, const double* values) {
+      const hid_t space = H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
+      const hid_t set = H5Dcreate2(file, name, H5T_NATIVE_DOUBLE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+      H5Dwrite(set, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values);
+      H5Dclose(set);
+      H5Sclose(space);
+    };
+    for (const char* group : {"/Mesh", "/nf2ff", "/nf2ff/P_rad", "/nf2ff/P_rad/FD"})
+      H5Gclose(H5Gcreate2(file, group, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+    write("/Mesh/theta", {theta.size()}, theta.data());
+    write("/Mesh/phi", {phi.size()}, phi.data());
+    const hsize_t count = frequencies.size();
+    const hid_t space = H5Screate_simple(1, &count, nullptr);
+    const hid_t group = H5Gopen2(file, "/nf2ff", H5P_DEFAULT);
+    const hid_t attribute = H5Acreate2(group, "Frequency", H5T_NATIVE_DOUBLE, space, H5P_DEFAULT, H5P_DEFAULT);
+    H5Awrite(attribute, H5T_NATIVE_DOUBLE, frequencies.data());
+    H5Aclose(attribute);
+    H5Gclose(group);
+    H5Sclose(space);
+    for (int n = 0; n < power_sets; ++n) {
+      std::vector<double> power(phi.size() * theta.size());
+      for (size_t i = 0; i < power.size(); ++i) power[i] = 1e-3 * (n + 1) + 1e-6 * static_cast<double>(i);
+      write(("/nf2ff/P_rad/FD/f" + std::to_string(n)).c_str(), {phi.size(), theta.size()}, power.data());
+    }
+    H5Fclose(file);
+  };
+  write_file(folder / "whole.h5", 2);
+  const FarField far_field = read_far_field(folder / "whole.h5");
+  EXPECT_EQ(far_field.frequencies_hz, frequencies);
+  ASSERT_EQ(far_field.theta_deg.size(), 3u);
+  EXPECT_DOUBLE_EQ(far_field.theta_deg[1], 45.0);
+  EXPECT_DOUBLE_EQ(far_field.phi_deg[1], 90.0);
+  ASSERT_EQ(far_field.power.size(), 2u);
+  EXPECT_DOUBLE_EQ(far_field.power[1][4], 2e-3 + 4e-6);  // phi 1, theta 1
+
+  write_file(folder / "short.h5", 1);  // two frequencies, one power density
+  try {
+    read_far_field(folder / "short.h5");
+    ADD_FAILURE() << "a missing power density was not noticed";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("has no /nf2ff/P_rad/FD/f1"), std::string::npos) << error.what();
+  }
+  std::ofstream(folder / "text.h5") << "not HDF5\n";
+  EXPECT_THROW(read_far_field(folder / "text.h5"), std::runtime_error);
+  std::filesystem::remove_all(folder);
 }
 
 // A cut sampled every degree from cos^n(theta), whose level falls to L dB at
