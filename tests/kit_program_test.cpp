@@ -695,5 +695,36 @@ TEST(KitSimulate, MissingOrFailingSolverAndExport) {
   EXPECT_NE(fs::status(folder.path() / "model" / "run.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
+// A real run through the program: kalven-kit opens the far-field reader's
+// library only when it reads a result, so this is the run that shows it
+// loads and reads. The small WR-62 horn of the simulation tests at the coarse
+// mesh (some 10^5 cells, seconds on one core); its figures are checked
+// against the aperture model there, here only that they are read whole and
+// that the solver's working folder is gone.
+TEST(KitSimulate, ARealRunReadsTheFarFieldAndLeavesNoWorkingFolder) {
+  TempFolder folder;
+  const fs::path tmp = folder.path() / "tmp";
+  fs::create_directories(tmp);
+  const char* saved_tmpdir = std::getenv("TMPDIR");
+  const std::string saved_tmpdir_text = saved_tmpdir != nullptr ? saved_tmpdir : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const Outcome run = run_kit({"simulate", "--guide", "WR-62", "--aperture", "49.96x34.00mm", "--length", "22.77mm",
+                               "--freq", "16GHz", "--band", "16:16:1", "--mesh", "coarse", "--format", "json"},
+                              folder.path());
+  if (saved_tmpdir != nullptr) {
+    setenv("TMPDIR", saved_tmpdir_text.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Json frequency = Json::parse(run.out).at("frequencies").at(0);
+  EXPECT_NEAR(frequency.at("directivity_dBi").at("openems").get<double>(), 15.0, 0.5);
+  EXPECT_LT(frequency.at("s11_dB").get<double>(), -15.0);
+  for (const char* width : {"e_3db_beamwidth_deg", "h_3db_beamwidth_deg", "e_10db_beamwidth_deg", "h_10db_beamwidth_deg"}) {
+    EXPECT_TRUE(frequency.at(width).at("openems").is_number()) << width;
+  }
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 }  // namespace
 }  // namespace kalven::kit
