@@ -291,9 +291,9 @@ std::string section(const std::vector<Run>& runs) {
   }
   std::ostringstream md;
   md << kHeading << "\n\n"
-     << "Written by `model_accuracy` (bench/model_accuracy.cpp): `build/release/bench/model_accuracy docs/accuracy.md "
-        "docs/simulation`, after `pattern_accuracy`. It takes every run in docs/simulation (see its README), each "
-        "naming its design and the horn's dimensions.\n\n"
+     << "Written by `model_accuracy` (bench/model_accuracy.cpp) after `pattern_accuracy` and "
+        "`simulation_convergence report`, from the finest run of each design in docs/simulation (its README gives "
+        "the command), each naming its design and the horn's dimensions.\n\n"
      << "Each model (`kalven-kit --model`, analysis/gain_models.h) against full-wave openEMS results for the same horn. "
         "Errors are model minus full-wave; a table cell reads largest error (signed) / RMS error. The classical "
         "beamwidths are the sweep's (interpolated from the design "
@@ -307,7 +307,10 @@ std::string section(const std::vector<Run>& runs) {
         "*shoulder* and the error is left out of the maximum and RMS.\n\n"
      << "**Convergence of the references.** Only runs whose file says that their mesh was shown converged "
         "(`\"converged\": true`, docs/simulation/README.md) count toward the maximum and RMS errors over all "
-        "designs; the others are tabulated as unconverged, apart. On the README's horn the directivity at 12 GHz "
+        "designs; the others are tabulated as unconverged, apart. `simulation_convergence report` marks each "
+        "frequency of a design's finest run converged where the next coarser mesh lies within 0.1 dB of it and it "
+        "within 0.05 dB of the Richardson limit of the three finest (\"The model against openEMS\"). Before the "
+        "mesh followed the sloped walls, on the README's horn the directivity at 12 GHz "
         "rose with every mesh refinement of the first study (18.92 dBi at 1.5 mm to 19.99 dBi at 1.0 / 0.125 mm, "
         "the last step +0.04 dB), and at 14 GHz the meshes spread from 16.49 to 20.44 dBi without order.\n\n"
      << "### Every design, convergence-checked references\n\n";

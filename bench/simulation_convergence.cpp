@@ -288,6 +288,8 @@ int report(int argc, char** argv) {
         finest_run["frequencies"][n]["converged"] = converged;
         every_frequency = every_frequency && converged;
       }
+      md << "\n| converged (finest) | | |";
+      for (const json& f : finest_run["frequencies"]) md << ' ' << (f["converged"].get<bool>() ? "yes" : "no") << " |";
       md << '\n';
       // The finest run records where its convergence was shown, for the
       // gain models' comparison (bench/model_accuracy).
