@@ -407,6 +407,40 @@ TEST(KitModels, EachModelAddsItsColumnSetAndTheClassicalOnesStayBitForBit) {
   EXPECT_NEAR(boresight.at("diffraction_h_dBi").get<float>(), model_rows[2].at("diffraction_gain_dB").get<float>(), 0.01f);
 }
 
+TEST(KitModels, AModelThatCannotTakeTheHornLeavesItsColumnsEmptyWithAWarning) {
+  // Each slant radius is half its aperture: the apexes lie on the aperture
+  // plane, a horn of no length. The spherical front still has a value there
+  // (k |y|), but the diffraction model's sectoral wave carries no power.
+  TempFolder folder;
+  const Outcome outcome = run_kit({"sweep", "--guide", "WR-90", "--aperture", "4.595x3.127in", "--h-radius", "2.2975in",
+                                   "--e-radius", "1.5635in", "--band", "10:14:1", "--model", "spherical,diffraction",
+                                   "--format", "csv"},
+                                  folder.path());
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("kalven-kit: warning: the diffraction model's response could not be computed at 5 "
+                             "frequencies from 10.000 to 14.000 GHz (model_response: square root of zero): those "
+                             "values are left empty"),
+            std::string::npos)
+      << outcome.err;
+  std::istringstream lines(outcome.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.find("frequency_GHz,spherical_gain_dB,"), 0u) << line;
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    ++rows;
+    std::vector<std::string> cells(1);
+    for (const char c : line) {
+      if (c == ',') cells.emplace_back();
+      else cells.back().push_back(c);
+    }
+    ASSERT_EQ(cells.size(), 11u) << line;
+    EXPECT_FALSE(cells[1].empty()) << line;  // spherical gain
+    for (size_t i = 6; i < cells.size(); ++i) EXPECT_TRUE(cells[i].empty()) << line;
+  }
+  EXPECT_EQ(rows, 5);
+}
+
 TEST(KitModels, DesignForAModelMeetsTheGoalOnThatModel) {
   TempFolder folder;
   const Outcome outcome = run_kit({"design", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20", "--model",
