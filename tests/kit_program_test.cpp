@@ -155,6 +155,10 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
     return std::vector<std::string>{command, "--guide", "WR-90", "--freq", "12GHz", "--gain", "20"};
   };
   const std::vector<std::string> build = design_flags("build");
+  // The README's horn with an E-plane slant radius under half its height: no reader of a report refuses it.
+  std::string apexless = read_file(std::filesystem::path(KALVEN_KIT_CASES_DIR) / "sweep-report-json" / "horn.txt");
+  apexless.replace(apexless.find("E Plane:   6.019"), 16, "E Plane:   1.500");
+  write_file(folder.path() / "apexless.txt", apexless);
   const auto with = [&](std::vector<std::string> base, std::vector<std::string> more) {
     base.insert(base.end(), more.begin(), more.end());
     return base;
@@ -212,6 +216,9 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
        "cannot build this horn: the throat does not fit"},
       {{"build", "--aperture", "116x79mm", "--guide", "WR-90", "--h-radius", "170mm", "--e-radius", "60mm", "-o", "horn.stl"}, 2,
        "cannot build this horn: the throat does not fit"},
+      {{"sweep", "--from-report", "apexless.txt", "--band", "11:13:1", "--model", "spherical"}, 2,
+       "cannot build this horn: the E-plane slant radius (38.100 mm) is under half the aperture it flares to "
+       "(79.426 mm): its walls meet no apex"},
       {{"plot", "sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "5:14:1", "-o", "s.svg"}, 5, "below the TE-10 cutoff"},
       {{"plot", "pattern", "--aperture", "116x79mm", "--guide", "WR-90", "--length", "128mm", "-o", "p.svg"}, 2, "give the frequency by --freq"},
       {{"pattern", "--guide", "WR-90", "--freq", "6", "--gain", "20"}, 5, "below the TE-10 cutoff"},
@@ -248,7 +255,8 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
   for (const auto& entry : fs::directory_iterator(folder.path()))
     if (entry.path().filename() != ".stdout" && entry.path().filename() != ".stderr")  // the harness's captures
       files.push_back(entry.path().filename().string());
-  EXPECT_EQ(files, std::vector<std::string>{"notes.txt"});
+  std::ranges::sort(files);
+  EXPECT_EQ(files, (std::vector<std::string>{"apexless.txt", "notes.txt"}));
 }
 
 TEST(KitPartial, ABandWithAFrequencyThatCannotBeComputedGivesEveryRow) {
