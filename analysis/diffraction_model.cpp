@@ -31,7 +31,10 @@
 // (the wall's field is the whole incident field). L is the distance
 // parameter s s' / (s + s'). Higher-order rays, and the rays that return from
 // the throat, are left out: each pass across the aperture scales a ray by
-// about 1 / sqrt(k B).
+// about 1 / sqrt(k B). The model needs the apex behind the aperture: a
+// slant radius below B/2 reports the square root's domain error, one of
+// exactly B/2 (the apex on the aperture plane, where the sectoral wave
+// carries no power) its zero as a singularity (core/checked_math.h).
 // In the pyramidal horn the E-plane factor of the directivity becomes
 //   lambda |P(0)|^2 / (2 r0 psi),
 // the ray field's boresight intensity over the power the sectoral wave
@@ -51,10 +54,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/flare.h"
 #include "analysis/fresnel.h"
 #include "analysis/line_aperture.h"
 #include "analysis/separable_aperture.h"
 #include "analysis/spherical_model.h"
+#include "core/checked_math.h"
 
 namespace kalven {
 namespace {
@@ -88,6 +93,18 @@ std::complex<double> grazing_coefficient(double k, double distance, double phi) 
   return coefficient_front(k) * transition_over_cosine(k * distance, phi);
 }
 
+// The E-plane flare's apex distance r0. The sectoral wave is normalised at
+// the aperture's centre, r0 from the apex, and the E-plane factor divides by
+// the power 2 r0 psi it carries: an apex on the aperture plane (lE = B/2)
+// makes both vanish, and is reported as the square root's zero.
+double sectoral_apex_distance(double slant_radius, double height) {
+  const double distance = apex_distance(slant_radius, height);
+  if (distance == 0.0) [[unlikely]] {
+    report_math_error({MathFunction::sqrt, MathErrorKind::singularity});
+  }
+  return distance;
+}
+
 }  // namespace
 
 std::complex<double> hard_edge_coefficient(double k, double distance_parameter, double phi, double incidence) {
@@ -100,7 +117,7 @@ EPlaneRays::EPlaneRays(float frequency_ghz, const Horn& horn)
       k_(2.0 * pi / lambda_),
       half_height_(horn.height / 2.0),
       slant_radius_(horn.e_radius),
-      apex_distance_(std::sqrt(slant_radius_ * slant_radius_ - half_height_ * half_height_)),
+      apex_distance_(sectoral_apex_distance(slant_radius_, horn.height)),
       half_flare_(std::atan2(half_height_, apex_distance_)) {
   edge_field_ = std::sqrt(apex_distance_ / slant_radius_) * std::polar(1.0, -k_ * (slant_radius_ - apex_distance_));
   const double height = 2.0 * half_height_;

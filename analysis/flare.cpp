@@ -16,6 +16,11 @@ float flare_axial_length(float radius, float aperture, float guide) {
   return checked_sqrt(squared(radius) - squared(aperture) / kHalvesSquared) * (aperture - guide) / aperture;
 }
 
+double apex_distance(double radius, double aperture) {
+  const double half = aperture / 2.0;
+  return checked_sqrt(radius * radius - half * half);
+}
+
 float fitted_slant_radius(float axial_length, float aperture, float guide) {
   return checked_sqrt(squared(axial_length) + squared(aperture - guide) / kHalvesSquared) * aperture /
          (aperture - guide);

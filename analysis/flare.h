@@ -13,6 +13,12 @@ namespace kalven {
 // of that distance. A radius below half the aperture is a domain error.
 float flare_axial_length(float radius, float aperture, float guide);
 
+// Axial distance from the apex to the aperture plane, sqrt(radius^2 -
+// (aperture/2)^2), in double precision for the gain models. A radius below
+// half the aperture leaves the flare no apex behind the aperture: a domain
+// error of the square root.
+double apex_distance(double radius, double aperture);
+
 // Slant radius of a flare that spans `axial_length` from the guide dimension
 // to the aperture dimension: the wall from guide/2 to aperture/2 over that
 // length, extended to the apex.

@@ -10,7 +10,9 @@
 // second order with r in place of l gives the classical x^2 / (2 lH) phase,
 // so the two models agree as the horn grows long. The exact front puts the
 // edge phase error at (l - r) / lambda, a little above the classical
-// aperture^2 / (8 lambda l).
+// aperture^2 / (8 lambda l). A slant radius below half its aperture leaves
+// the plane no apex behind the aperture, and the model no front: its apex
+// distance reports the square root's domain error (core/checked_math.h).
 // Method: the field separates, so the directivity and the cuts follow from
 // two line integrals (analysis/separable_aperture.cpp, Balanis, Antenna
 // Theory, 3rd ed., 2005, section 13.4 for the pyramidal horn's aperture
@@ -23,23 +25,17 @@
 #include <complex>
 #include <numbers>
 
+#include "analysis/flare.h"
+
 namespace kalven {
-namespace {
-
-// Axial distance from a plane's apex to the aperture plane, inches.
-double apex_distance(double slant_radius, double half_width) {
-  return std::sqrt(slant_radius * slant_radius - half_width * half_width);
-}
-
-}  // namespace
 
 SeparableAperture spherical_aperture(float frequency_ghz, const Horn& horn) {
   const double lambda = kWavelengthInchGhz / frequency_ghz;
   const double k = 2.0 * std::numbers::pi / lambda;
   const double b = horn.height / 2.0;
   const double a = horn.width / 2.0;
-  const double e_apex = apex_distance(horn.e_radius, b);
-  const double h_apex = apex_distance(horn.h_radius, a);
+  const double e_apex = apex_distance(horn.e_radius, horn.height);
+  const double h_apex = apex_distance(horn.h_radius, horn.width);
   const auto e_field = [&](double y) {
     return std::polar(1.0, -k * (std::hypot(e_apex, y) - e_apex));
   };

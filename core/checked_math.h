@@ -1,7 +1,7 @@
 // Checked single-precision elementary functions.
 //
 // Every square root, logarithm, sine and cosine of the computing libraries
-// goes through here. An argument outside the function's domain is reported
+// goes through here (the gain models' double-precision square roots too). An argument outside the function's domain is reported
 // to the handler installed on the calling thread; the kalven console program
 // installs one that ends the run with the math-error lines, and a library
 // caller gets a MathDomainError through throwing_math_errors. When the
@@ -21,7 +21,7 @@ enum class MathFunction { sqrt, log, sin, cos };
 
 enum class MathErrorKind {
   domain,       // argument outside the domain: sqrt(x < 0), log(x < 0), sin/cos(NaN)
-  singularity,  // log(0)
+  singularity,  // log(0); sqrt(0) where a routine needs a positive root
   total_loss,   // sin/cos of an infinite argument: no significance left
 };
 
@@ -78,6 +78,14 @@ auto throwing_math_errors(std::string_view routine, Compute&& compute) {
 
 inline float checked_sqrt(float x) {
   if (x < 0.0f) [[unlikely]] {
+    report_math_error({MathFunction::sqrt, MathErrorKind::domain});
+  }
+  return std::sqrt(x);
+}
+
+// The same in double precision, for the gain models that integrate in double.
+inline double checked_sqrt(double x) {
+  if (x < 0.0) [[unlikely]] {
     report_math_error({MathFunction::sqrt, MathErrorKind::domain});
   }
   return std::sqrt(x);

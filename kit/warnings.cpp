@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "analysis/design_tables.h"
 #include "analysis/flare.h"
@@ -131,6 +132,13 @@ Message narrower_than_guide(const Use& u) {
 Message throat_does_not_fit(const Use& u) {
   const Horn& horn = u.use.horn;
   if (!(horn.width > u.use.guide.width && horn.height > u.use.guide.height)) return std::nullopt;
+  // A flare needs its apex behind the aperture to reach the guide at all.
+  for (const auto& [plane, radius, aperture] : {std::tuple{"H-plane", horn.h_radius, horn.width},
+                                                 std::tuple{"E-plane", horn.e_radius, horn.height}}) {
+    if (radius < aperture / 2.0f)
+      return std::string("cannot build this horn: the ") + plane + " slant radius (" + u.length(radius) +
+             ") is under half the aperture it flares to (" + u.length(aperture) + "): its walls meet no apex";
+  }
   const float h_length = flare_axial_length(horn.h_radius, horn.width, u.use.guide.width);
   const float e_length = flare_axial_length(horn.e_radius, horn.height, u.use.guide.height);
   if (std::fabs(h_length - e_length) <= kThroatMismatch * std::max(h_length, e_length)) return std::nullopt;

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "core/checked_math.h"
+
 namespace kalven {
 namespace {
 
@@ -25,7 +27,9 @@ ModelSizing design_horn_for_model(const DesignGoal& goal, LengthFixer fixer, Gai
   ModelSizing sizing{classical_design, classical_design, goal.gain_ratio, 0.0, 1, false};
   DesignGoal working = goal;
   for (;;) {
-    sizing.model_gain_dbi = model_response(model, goal.frequency_ghz, sizing.design.horn, settings).directivity_dbi;
+    sizing.model_gain_dbi = throwing_math_errors("design_horn_for_model", [&] {
+      return model_response(model, goal.frequency_ghz, sizing.design.horn, settings).directivity_dbi;
+    });
     const double shortfall_db = goal_db - sizing.model_gain_dbi;
     sizing.reached = std::fabs(shortfall_db) <= kModelGoalToleranceDb;
     if (sizing.reached || sizing.passes == kMostPasses) return sizing;

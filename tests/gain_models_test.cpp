@@ -10,11 +10,14 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <algorithm>
+#include <vector>
 
 #include "analysis/diffraction_model.h"
 #include "analysis/horn_gain.h"
 #include "analysis/range_model.h"
 #include "analysis/spherical_model.h"
+#include "core/checked_math.h"
 
 namespace kalven {
 namespace {
@@ -254,6 +257,75 @@ TEST(DiffractionModel, CorrectsTheApertureModelByTenthsOfADb) {
     EXPECT_EQ(rays.h_3db_deg, front.h_3db_deg);
     EXPECT_NEAR(*rays.e_3db_deg, *front.e_3db_deg, 1.0);
   }
+}
+
+// ---- Horns a model cannot take ----
+
+// A model whose geometry needs the apex of a plane behind the aperture refuses
+// a horn without one by a math error of the apex distance, in its response
+// and in both cuts, instead of NaN values: the kit leaves it empty with a
+// warning. The models that need no apex still give finite values.
+TEST(GainModels, AHornWithNoApexBehindTheApertureIsAMathError) {
+  constexpr Horn kReadme{4.595f, 3.127f, 6.019f, 6.709f};
+  struct Refused {
+    const char* name;
+    Horn horn;
+    std::vector<GainModel> refusing;
+    MathErrorKind kind;
+  };
+  const Refused cases[] = {
+      {"E-plane radius under half the height", {4.595f, 3.127f, 1.5f, 6.709f},
+       {GainModel::spherical, GainModel::diffraction}, MathErrorKind::domain},
+      {"H-plane radius under half the width", {4.595f, 3.127f, 6.019f, 2.2f},
+       {GainModel::spherical, GainModel::diffraction}, MathErrorKind::domain},
+      {"both radii far too short", {4.595f, 3.127f, 0.1f, 0.1f},
+       {GainModel::spherical, GainModel::diffraction}, MathErrorKind::domain},
+      // The E-plane apex on the aperture plane: the spherical front is k |y|,
+      // but the diffraction model's sectoral wave carries no power.
+      {"E-plane radius exactly half the height", {4.595f, 3.127f, 3.127f / 2.0f, 6.709f},
+       {GainModel::diffraction}, MathErrorKind::singularity},
+  };
+  const ModelSettings at_range{100.0};
+  for (const Refused& c : cases) {
+    for (const float frequency_ghz : {8.2f, 12.0f, 40.0f}) {
+      for (const GainModel model : {GainModel::spherical, GainModel::range, GainModel::diffraction}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << gain_model_name(model) << " at " << frequency_ghz);
+        const auto response = [&] {
+          return throwing_math_errors("model_response", [&] { return model_response(model, frequency_ghz, c.horn, at_range); });
+        };
+        const auto cut = [&](PatternPlane plane) {
+          return throwing_math_errors("model_cut", [&] {
+            return model_cut(model, frequency_ghz, c.horn, plane, {-90.0f, 90.0f, 1.0f}, at_range);
+          });
+        };
+        if (std::ranges::find(c.refusing, model) == c.refusing.end()) {
+          const ModelResponse finite = response();
+          EXPECT_TRUE(std::isfinite(finite.directivity_dbi));
+          for (const PatternPlane plane : {PatternPlane::e, PatternPlane::h})
+            for (const PatternPoint& point : cut(plane)) EXPECT_TRUE(std::isfinite(point.gain_dbi)) << point.angle_deg;
+          continue;
+        }
+        try {
+          response();
+          ADD_FAILURE() << "no math error";
+        } catch (const MathDomainError& error) {
+          EXPECT_EQ(error.error().function, MathFunction::sqrt);
+          EXPECT_EQ(error.error().kind, c.kind);
+          EXPECT_STREQ(error.what(), c.kind == MathErrorKind::domain ? "model_response: square root of a negative number"
+                                                                     : "model_response: square root of zero");
+        }
+        EXPECT_THROW(cut(PatternPlane::e), MathDomainError);
+        EXPECT_THROW(cut(PatternPlane::h), MathDomainError);
+      }
+    }
+  }
+  // The apex just behind the aperture is still a horn for every model.
+  const Horn barely{kReadme.width, kReadme.height, std::nextafter(kReadme.height / 2.0f, 2.0f), kReadme.h_radius};
+  for (const GainModel model : {GainModel::spherical, GainModel::range, GainModel::diffraction})
+    EXPECT_TRUE(std::isfinite(
+        throwing_math_errors("model_response", [&] { return model_response(model, 12.0f, barely, at_range); })
+            .directivity_dbi))
+        << gain_model_name(model);
 }
 
 // ---- Names and the classical model ----

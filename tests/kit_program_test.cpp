@@ -155,6 +155,10 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
     return std::vector<std::string>{command, "--guide", "WR-90", "--freq", "12GHz", "--gain", "20"};
   };
   const std::vector<std::string> build = design_flags("build");
+  // The README's horn with an E-plane slant radius under half its height: no reader of a report refuses it.
+  std::string apexless = read_file(std::filesystem::path(KALVEN_KIT_CASES_DIR) / "sweep-report-json" / "horn.txt");
+  apexless.replace(apexless.find("E Plane:   6.019"), 16, "E Plane:   1.500");
+  write_file(folder.path() / "apexless.txt", apexless);
   const auto with = [&](std::vector<std::string> base, std::vector<std::string> more) {
     base.insert(base.end(), more.begin(), more.end());
     return base;
@@ -212,6 +216,9 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
        "cannot build this horn: the throat does not fit"},
       {{"build", "--aperture", "116x79mm", "--guide", "WR-90", "--h-radius", "170mm", "--e-radius", "60mm", "-o", "horn.stl"}, 2,
        "cannot build this horn: the throat does not fit"},
+      {{"sweep", "--from-report", "apexless.txt", "--band", "11:13:1", "--model", "spherical"}, 2,
+       "cannot build this horn: the E-plane slant radius (38.100 mm) is under half the aperture it flares to "
+       "(79.426 mm): its walls meet no apex"},
       {{"plot", "sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "5:14:1", "-o", "s.svg"}, 5, "below the TE-10 cutoff"},
       {{"plot", "pattern", "--aperture", "116x79mm", "--guide", "WR-90", "--length", "128mm", "-o", "p.svg"}, 2, "give the frequency by --freq"},
       {{"pattern", "--guide", "WR-90", "--freq", "6", "--gain", "20"}, 5, "below the TE-10 cutoff"},
@@ -248,7 +255,8 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
   for (const auto& entry : fs::directory_iterator(folder.path()))
     if (entry.path().filename() != ".stdout" && entry.path().filename() != ".stderr")  // the harness's captures
       files.push_back(entry.path().filename().string());
-  EXPECT_EQ(files, std::vector<std::string>{"notes.txt"});
+  std::ranges::sort(files);
+  EXPECT_EQ(files, (std::vector<std::string>{"apexless.txt", "notes.txt"}));
 }
 
 TEST(KitPartial, ABandWithAFrequencyThatCannotBeComputedGivesEveryRow) {
@@ -406,6 +414,40 @@ TEST(KitModels, EachModelAddsItsColumnSetAndTheClassicalOnesStayBitForBit) {
   EXPECT_EQ(boresight.at("angle_deg").get<float>(), 0.0f);
   EXPECT_NEAR(boresight.at("diffraction_e_dB").get<float>(), 0.0f, 1e-4f);
   EXPECT_NEAR(boresight.at("diffraction_h_dBi").get<float>(), model_rows[2].at("diffraction_gain_dB").get<float>(), 0.01f);
+}
+
+TEST(KitModels, AModelThatCannotTakeTheHornLeavesItsColumnsEmptyWithAWarning) {
+  // Each slant radius is half its aperture: the apexes lie on the aperture
+  // plane, a horn of no length. The spherical front still has a value there
+  // (k |y|), but the diffraction model's sectoral wave carries no power.
+  TempFolder folder;
+  const Outcome outcome = run_kit({"sweep", "--guide", "WR-90", "--aperture", "4.595x3.127in", "--h-radius", "2.2975in",
+                                   "--e-radius", "1.5635in", "--band", "10:14:1", "--model", "spherical,diffraction",
+                                   "--format", "csv"},
+                                  folder.path());
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.err.find("kalven-kit: warning: the diffraction model's response could not be computed at 5 "
+                             "frequencies from 10.000 to 14.000 GHz (model_response: square root of zero): those "
+                             "values are left empty"),
+            std::string::npos)
+      << outcome.err;
+  std::istringstream lines(outcome.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.find("frequency_GHz,spherical_gain_dB,"), 0u) << line;
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    ++rows;
+    std::vector<std::string> cells(1);
+    for (const char c : line) {
+      if (c == ',') cells.emplace_back();
+      else cells.back().push_back(c);
+    }
+    ASSERT_EQ(cells.size(), 11u) << line;
+    EXPECT_FALSE(cells[1].empty()) << line;  // spherical gain
+    for (size_t i = 6; i < cells.size(); ++i) EXPECT_TRUE(cells[i].empty()) << line;
+  }
+  EXPECT_EQ(rows, 5);
 }
 
 TEST(KitModels, DesignForAModelMeetsTheGoalOnThatModel) {

@@ -370,9 +370,10 @@ TEST(PartialResponse, KeepsWhatCanBeComputedAndTheRestIsExactlyTheWholeRow) {
 }
 
 // The README's horn (inches), and one with its E-plane slant radius shorter
-// than half its height: the E-plane walls have no apex, so the diffraction
-// model's rays meet the square root of a negative number, while the
-// classical model, which needs no apex, still has its quadratic phase.
+// than half its height: the E-plane walls have no apex, so the spherical and
+// diffraction models' apex distance is the square root of a negative number,
+// while the classical and range models, which need no apex, still have their
+// quadratic phase.
 constexpr Horn kReadmeHorn{4.595f, 3.127f, 6.019f, 6.709f};
 constexpr Horn kApexlessHorn{4.595f, 3.127f, 1.5f, 6.709f};
 
@@ -482,31 +483,36 @@ TEST(SimulationReport, EachChosenModelStandsBesideTheFullWaveFiguresWithItsDiffe
 // A further model that fails is left empty with a warning, in simulate as in
 // pattern, and the command goes on with the rest.
 TEST(GainModelFailure, LeavesTheModelEmptyWithAWarningAndKeepsTheRest) {
-  const ModelChoice models{{GainModel::classical, GainModel::spherical, GainModel::diffraction}, {}};
-  const char* const kWarning =
-      "the diffraction model's response could not be computed at 12.000 GHz (%s: cosine of a NaN argument): "
-      "those values are left empty";
-  const auto expected_warning = [&](const char* routine) {
-    char text[256];
-    std::snprintf(text, sizeof text, kWarning, routine);
-    return std::string(text);
+  const ModelChoice models{{GainModel::classical, GainModel::spherical, GainModel::range, GainModel::diffraction},
+                           {100.0}};
+  const auto expected_warning = [&](const char* model, const char* routine) {
+    return std::string("the ") + model + " model's response could not be computed at 12.000 GHz (" + routine +
+           ": square root of a negative number): those values are left empty";
   };
 
   std::vector<Finding> findings;
   const PatternTable pattern = compute_pattern(12.0f, kApexlessHorn, {"-30", "30", "10", false}, models, findings);
   EXPECT_EQ(pattern.gain_dbi, power_ratio_to_db(horn_gain(12.0f, kApexlessHorn)));
-  ASSERT_EQ(pattern.models.size(), 2u);
-  EXPECT_EQ(pattern.models[1].model, GainModel::diffraction);
-  ASSERT_EQ(pattern.models[1].e_plane.size(), pattern.e_plane.size());
-  for (size_t i = 0; i < pattern.e_plane.size(); ++i) {
-    EXPECT_EQ(pattern.models[1].e_plane[i].angle_deg, pattern.e_plane[i].angle_deg);
-    EXPECT_TRUE(std::isnan(pattern.models[1].e_plane[i].relative_db));
-    EXPECT_TRUE(std::isnan(pattern.models[1].h_plane[i].gain_dbi));
+  ASSERT_EQ(pattern.models.size(), 3u);
+  EXPECT_EQ(pattern.models[0].model, GainModel::spherical);
+  EXPECT_EQ(pattern.models[1].model, GainModel::range);
+  EXPECT_EQ(pattern.models[2].model, GainModel::diffraction);
+  for (const size_t refused : {size_t{0}, size_t{2}}) {
+    const ModelCuts& cuts = pattern.models[refused];
+    ASSERT_EQ(cuts.e_plane.size(), pattern.e_plane.size());
+    for (size_t i = 0; i < pattern.e_plane.size(); ++i) {
+      EXPECT_EQ(cuts.e_plane[i].angle_deg, pattern.e_plane[i].angle_deg);
+      EXPECT_TRUE(std::isnan(cuts.e_plane[i].relative_db));
+      EXPECT_TRUE(std::isnan(cuts.h_plane[i].gain_dbi));
+    }
+    EXPECT_TRUE(std::isnan(cuts.response.directivity_dbi));
   }
-  EXPECT_TRUE(std::isnan(pattern.models[1].response.directivity_dbi));
-  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_TRUE(std::isfinite(pattern.models[1].response.directivity_dbi));
+  ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].severity, Finding::Severity::warning);
-  EXPECT_EQ(findings[0].message, expected_warning("model_cut"));
+  EXPECT_EQ(findings[0].code, "response-incomplete");
+  EXPECT_EQ(findings[0].message, expected_warning("spherical", "model_cut"));
+  EXPECT_EQ(findings[1].message, expected_warning("diffraction", "model_cut"));
   Document document;
   document.command = "pattern";
   document.pattern = pattern;
@@ -514,19 +520,25 @@ TEST(GainModelFailure, LeavesTheModelEmptyWithAWarningAndKeepsTheRest) {
   document.unit = kMillimetres;
   const std::string text = render(document, Format::text);
   EXPECT_NE(text.find("\ndiffraction model: no value\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nspherical model: no value\n"), std::string::npos) << text;
   const Json json = Json::parse(render(document, Format::json));
-  EXPECT_TRUE(json["pattern"]["models"][1]["gain_dB"].is_null()) << json["pattern"]["models"][1];
+  EXPECT_TRUE(json["pattern"]["models"][2]["gain_dB"].is_null()) << json["pattern"]["models"][2];
   EXPECT_TRUE(json["pattern"]["points"][0]["diffraction_h_dB"].is_null());
-  EXPECT_FALSE(json["pattern"]["points"][0]["spherical_h_dB"].is_null());
+  EXPECT_TRUE(json["pattern"]["points"][0]["spherical_h_dB"].is_null());
+  EXPECT_FALSE(json["pattern"]["points"][0]["range_h_dB"].is_null());
 
   simulation::SimulationResult run = two_frequency_run();
   run.frequencies.pop_back();
   const SimulationReport report = simulation_report(run, kApexlessHorn, models, {});
-  EXPECT_FALSE(report.rows[0].sets[2].directivity.model.has_value());
-  EXPECT_FALSE(report.rows[0].sets[2].directivity.difference().has_value());
+  for (const size_t refused : {size_t{1}, size_t{3}}) {
+    EXPECT_FALSE(report.rows[0].sets[refused].directivity.model.has_value());
+    EXPECT_FALSE(report.rows[0].sets[refused].directivity.difference().has_value());
+  }
   EXPECT_TRUE(report.rows[0].sets[0].directivity.model.has_value());
-  ASSERT_EQ(report.findings.size(), 1u);
-  EXPECT_EQ(report.findings[0].message, expected_warning("model_response"));
+  EXPECT_TRUE(report.rows[0].sets[2].directivity.model.has_value());
+  ASSERT_EQ(report.findings.size(), 2u);
+  EXPECT_EQ(report.findings[0].message, expected_warning("spherical", "model_response"));
+  EXPECT_EQ(report.findings[1].message, expected_warning("diffraction", "model_response"));
 }
 
 }  // namespace
