@@ -73,8 +73,8 @@ struct Mesh {
 };
 
 std::optional<Mesh> mesh_named(const std::string& name) {
-  for (const MeshLevel level : simulation::kMeshLevels) {
-    if (simulation::mesh_level_name(level) == name) return Mesh{level, simulation::mesh_density(level), name};
+  if (const std::optional<MeshLevel> level = simulation::mesh_level_named(name)) {
+    return Mesh{*level, simulation::mesh_density(*level), name};
   }
   double cells = 0.0, wall_cells = 0.0;
   char slash = 0;

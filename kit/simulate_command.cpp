@@ -35,10 +35,8 @@ struct SimulateOptions {
 };
 
 simulation::MeshLevel mesh_level(const std::string& name) {
-  for (const simulation::MeshLevel level : simulation::kMeshLevels) {
-    if (simulation::mesh_level_name(level) == name) return level;
-  }
-  return simulation::MeshLevel::normal;  // the option's check lets no other name through
+  // The option's check lets no other name through.
+  return simulation::mesh_level_named(name).value_or(simulation::MeshLevel::normal);
 }
 
 // The progress line: on a terminal rewritten in place, otherwise one line per report.

@@ -109,6 +109,13 @@ std::string_view mesh_level_name(MeshLevel level) {
   return "normal";
 }
 
+std::optional<MeshLevel> mesh_level_named(std::string_view name) {
+  for (const MeshLevel level : kMeshLevels) {
+    if (mesh_level_name(level) == name) return level;
+  }
+  return std::nullopt;
+}
+
 MeshDensity mesh_density(MeshLevel level) {
   switch (level) {
     case MeshLevel::coarse:

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ inline constexpr std::array<MeshLevel, 3> kMeshLevels{MeshLevel::coarse, MeshLev
 
 // "coarse", "normal", "fine".
 std::string_view mesh_level_name(MeshLevel level);
+
+// The level of that name; nothing for another name.
+std::optional<MeshLevel> mesh_level_named(std::string_view name);
 
 // A level's cells, in cells per free-space wavelength at the highest
 // frequency: along every axis, and the finest across the sloped E-plane walls

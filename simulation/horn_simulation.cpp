@@ -233,11 +233,11 @@ std::vector<std::filesystem::path> export_model(const fabrication::HornDimension
         << "nf2ff.xml  the far-field transform of the dumps, mirrored by the two symmetry planes,\n"
         << "           theta 0..180 and phi 0..90 degrees; it writes far_field.h5.\n"
         << "run.sh     runs both: sh run.sh (needs the Debian package openems).\n\n"
-        << "Mesh: " << mesh_level_name(model.level) << " (" << model.density.cells_per_wavelength << " cells per\n"
-        << "wavelength at the highest frequency, " << model.density.wall_cells_per_wavelength
-        << " across the sloped E-plane walls), " << model.lines_mm[0].size() << " x "
+        << "Mesh: " << mesh_level_name(model.level) << ", " << model.lines_mm[0].size() << " x "
         << model.lines_mm[1].size() << " x " << model.lines_mm[2].size() << " lines, " << cell_count(model)
-        << " cells, about " << gigabytes(estimated_memory_bytes(model)) << " of memory.\n"
+        << " cells, about " << gigabytes(estimated_memory_bytes(model)) << " of memory;\n"
+        << model.density.cells_per_wavelength << " cells per wavelength at the highest frequency, "
+        << model.density.wall_cells_per_wavelength << " across the sloped E-plane walls.\n"
         << "Throat plane at z = 0, aperture at z = " << horn.axial_length_mm << " mm, port probes at z = "
         << model.probe_z_mm << " mm.\n";
   });
