@@ -2,6 +2,7 @@
 // sheets of the four walls (SVG, PDF tiled over pages, DXF) and a 3D model
 // of the body with its flange (binary STL, parametric OpenSCAD source).
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <iostream>
 #include <limits>
@@ -62,9 +63,23 @@ double thickness_mm(const std::string& text, const LengthUnit& unit, std::string
   return mm;
 }
 
-// The straight throat section's length, mm: a length, or 0 for none.
-double section_length_mm(const std::string& text, const LengthUnit& unit) {
-  return millimetres(value_or_usage_error(parse_length_or_none_inches(text, unit), "--throat-section"));
+// The longest straight throat section taken, in guide widths, when that is
+// longer than the horn: the section is there to clear the flange's bolts, and
+// a longer one is a feed guide of its own (a typo such as 1e6 would tile a
+// cut sheet over millions of pages).
+constexpr double kLongestSectionGuideWidths = 10.0;
+
+// The straight throat section's length, mm: a length, or 0 for none, at most
+// the horn's axial length or ten guide widths, whichever is longer.
+double section_length_mm(const std::string& text, const LengthUnit& unit,
+                         const fabrication::HornDimensions& dimensions) {
+  const double mm = millimetres(value_or_usage_error(parse_length_or_none_inches(text, unit), "--throat-section"));
+  const double longest =
+      std::max(dimensions.axial_length_mm, kLongestSectionGuideWidths * dimensions.guide_width_mm);
+  if (!(mm <= longest))
+    throw CommandError(kUsageError, "--throat-section: '" + text + "' is longer than the horn or ten guide widths (at most " +
+                                        shortest_text(static_cast<float>(std::round(longest * 1000.0) / 1000.0)) + " mm here)");
+  return mm;
 }
 
 // The trailing letters of a quantity: its unit, if any ("mm" of "30x20mm").
@@ -159,7 +174,7 @@ void build(const CLI::App& command, const BuildOptions& options) {
   if (!flange && (!options.flange_holes.empty() || !options.flange_size.empty()))
     throw CommandError(kUsageError, "--flange-holes and --flange-size describe a flange: not with --flange none");
   const bool section_given = options.throat_section != "auto";
-  const double section_mm = section_given ? section_length_mm(options.throat_section, unit) : 0.0;
+  const double section_mm = section_given ? section_length_mm(options.throat_section, unit, dimensions) : 0.0;
   // The material the pieces are made of: the cut sheet, or the printed wall.
   const double material_mm = is_cut_sheet(format->second) ? sheet_mm : wall_mm;
 
@@ -251,7 +266,8 @@ void add_build_command(CLI::App& app) {
   command->add_option("--throat-section", options->throat_section,
                       "Length of a straight guide-sized section between the flange and the flare, or auto: the "
                       "least length that keeps the walls out of the bolts' room (a circle of one hole diameter about "
-                      "each hole, max(3 mm, 1.8 diameters) high over the flange face)")
+                      "each hole, max(3 mm, 1.8 diameters) high over the flange face); at most the horn's axial length "
+                      "or ten guide widths, whichever is longer")
       ->capture_default_str();
   command->add_option("--format", options->format,
                       "Form of the summary printed on standard output: text or json. It gives the horn's design, the "

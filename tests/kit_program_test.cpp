@@ -199,6 +199,8 @@ TEST(KitErrors, BadFlagsValuesAndFilesGiveOneLineAndTheirStatus) {
       {{"sweep", "--guide", "WR-90", "--freq", "12", "--gain", "20", "--band", "10:1e30:1"}, 2, "more than a band can count"},
       {with(build, {"--sheet", "1e30", "-o", "horn.pdf"}), 2, "--sheet: '1e30' is too thick (at most 50 mm)"},
       {with(build, {"--wall", "1e30", "-o", "horn.stl"}), 2, "--wall: '1e30' is too thick (at most 50 mm)"},
+      {with(build, {"--throat-section", "1e6mm", "-o", "horn.pdf"}), 2,
+       "--throat-section: '1e6mm' is longer than the horn or ten guide widths (at most 228.6 mm here)"},
       // Options that cannot apply together.
       {with(design_flags("sweep"), {"--length", "5in", "--band", "10:14:1"}), 2, "--length: does not apply to a design"},
       {{"sweep", "--from-report", "notes.txt", "--se", "0.3", "--band", "10:14:1"}, 2, "--se: does not apply to a horn from a report"},
