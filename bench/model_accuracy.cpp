@@ -157,24 +157,9 @@ std::vector<std::filesystem::path> files_of(const std::filesystem::path& argumen
   return files;
 }
 
-struct Errors {
-  double largest = 0.0;  // signed, the largest in size
-  double sum_squares = 0.0;
-  int count = 0;
-  void add(double error) {
-    if (std::fabs(error) > std::fabs(largest)) largest = error;
-    sum_squares += error * error;
-    ++count;
-  }
-  std::string text(int decimals) const {
-    if (count == 0) return "–";
-    return fixed(largest, decimals) + " / " + fixed(std::sqrt(sum_squares / count), decimals);
-  }
-};
-
 // The errors of every model in every quantity, model minus full-wave.
 struct ErrorTable {
-  std::map<GainModel, Errors> errors[kQuantities];
+  std::map<GainModel, ErrorSummary> errors[kQuantities];
   int frequencies = 0;
   int designs = 0;
   void add(int q, GainModel model, double error) { errors[q][model].add(error); }
@@ -207,7 +192,7 @@ std::string error_table(const ErrorTable& table) {
     md += std::string("| ") + kQuantityNames[q] + " |";
     for (GainModel m : kGainModels) {
       const auto errors = table.errors[q].find(m);
-      md += " " + (errors == table.errors[q].end() ? Errors{} : errors->second).text(q == kDirectivity ? 3 : 2) + " |";
+      md += " " + (errors == table.errors[q].end() ? ErrorSummary{} : errors->second).text(q == kDirectivity ? 3 : 2) + " |";
     }
     md += "\n";
   }
@@ -362,14 +347,6 @@ Run readme_fine_mesh_run() {
   return run;
 }
 
-// The file with the section replaced, or appended when it is not there yet.
-std::string with_section(const std::string& file, const std::string& text) {
-  const size_t start = file.find(kHeading);
-  if (start == std::string::npos) return file + (file.empty() || file.ends_with("\n\n") ? "" : "\n") + text;
-  const size_t next = file.find("\n## ", start + kHeading.size());
-  return file.substr(0, start) + text + (next == std::string::npos ? "" : file.substr(next + 1));
-}
-
 }  // namespace
 }  // namespace kalven
 
@@ -395,11 +372,7 @@ int main(int argc, char** argv) {
     std::cerr << "model_accuracy: " << error.what() << "\n";
     return 1;
   }
-  std::string file;
-  if (std::ifstream in(argv[1]); in) file.assign(std::istreambuf_iterator<char>(in), {});
-  std::ofstream out(argv[1]);
-  out << with_section(file, section(runs));
-  if (!out.flush()) {
+  if (!write_section(argv[1], kHeading, section(runs))) {
     std::cerr << "model_accuracy: cannot write " << argv[1] << "\n";
     return 1;
   }

@@ -250,7 +250,14 @@ int report(int argc, char** argv) {
      << "meshes named CELLS/WALL_CELLS are finer ones run to show where the levels converge); it is left out where\n"
      << "the three values do not approach a limit (changes of alternating sign, or a second change too large for\n"
      << "any positive order). A design's finest run counts as converged at the frequencies where the next coarser\n"
-     << "mesh lies within 0.1 dB of it and it within 0.05 dB of the extrapolated value.\n\n";
+     << "mesh lies within 0.1 dB of it and it within 0.05 dB of the extrapolated value.\n\n"
+     << "The excitation's spectrum lies within 3 dB of its peak across the band. When the band's edges lay 9 dB\n"
+     << "down, the top frequency strayed: the 20 dB horn read 20.71 and 20.35 dBi at 14 GHz on the normal and\n"
+     << "fine meshes of the band run, 20.54 and 20.60 run at 14 GHz alone, and 20.55 on the normal mesh with the\n"
+     << "wider pulse; the other frequencies did not move (0.001 dB). Two other parts of the model were checked\n"
+     << "and kept: twice and four times the air between the horn and the absorbing layer (half and one\n"
+     << "wavelength) moved the 20 dB horn at 14 GHz by 0.007 dB, and closing the near-field box behind the horn\n"
+     << "(its back face, around the feed guide) moved the 15 dB design by at most 0.011 dB.\n\n";
   for (const auto& [name, runs] : designs) {
     md << "### " << name << "\n\n";
     const json& any = runs.begin()->second;

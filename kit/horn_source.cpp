@@ -63,6 +63,14 @@ SourcedHorn from_dimensions(const DimensionOptions& dimensions, const std::strin
   design.e_sidewall = sidewall_length(design.horn.e_radius, aperture.height, throat.height);
   SourcedHorn horn{design, guide, std::nullopt, std::nullopt, {}};
   horn.inputs["aperture"] = size_json(aperture, unit);
+  // The flare as it was given, so that the document names the whole horn.
+  const std::string suffix = "_" + std::string(unit.name);
+  if (!dimensions.length.empty()) {
+    horn.inputs["length" + suffix] = exact(from_inches(design.axial_length, unit));
+  } else {
+    horn.inputs["h_radius" + suffix] = exact(from_inches(design.horn.h_radius, unit));
+    horn.inputs["e_radius" + suffix] = exact(from_inches(design.horn.e_radius, unit));
+  }
   horn.inputs["guide"] = guide_json(guide, unit);
   if (!frequency.empty()) {
     horn.frequency_ghz = value_or_usage_error(parse_frequency_ghz(frequency), "--freq");

@@ -58,12 +58,16 @@ constexpr double kBehindPortCells = 2.0;
 constexpr double kFeedGuideWavelengths = 1.0;
 
 // The Gaussian pulse's 20 dB half-width is this many times half the band, so
-// that the band's edges lie within 9 dB of its peak (at the 20 dB corners a
-// run ended by the energy's decay leaves too little of them in the spectra);
-// at least this share of its centre frequency (a single frequency still
-// needs a pulse); and its low edge stays this far above the TE-10 cutoff:
-// energy near cutoff travels slowly and would hold the run up.
-constexpr double kPulseWidthPerHalfBand = 1.5;
+// that the band's edges lie within 2.2 dB of its peak (20 dB over the factor
+// squared; the cutoff margin below can narrow it: over 10 to 14 GHz in WR-90
+// the edges lie 3.1 dB down). With the edges 9 dB down
+// (a factor 1.5) the README's horn read 20.71 and 20.35 dBi at 14 GHz on the
+// normal and fine meshes of a 10 to 14 GHz run, against 20.54 and 20.60 when
+// run at 14 GHz alone, and 20.55 on the normal mesh with this factor. The
+// half-width is at least this share of its centre frequency (a single
+// frequency still needs a pulse), and its low edge stays this far above the
+// TE-10 cutoff: energy near cutoff travels slowly and would hold the run up.
+constexpr double kPulseWidthPerHalfBand = 3.0;
 constexpr double kSmallestPulseShare = 0.15;
 constexpr double kPulseCutoffMargin = 1.05;
 

@@ -363,6 +363,29 @@ TEST(KitOptions, FreqWithAReportIsTheFrequencyToWorkAtAndVersionPrintsTheVersion
   EXPECT_EQ(version.out.rfind("kalven-kit ", 0), 0u);
 }
 
+TEST(KitOptions, AHornByItsDimensionsNamesItsWholeFlareInTheInputs) {
+  // The aperture alone does not make the horn: a document must also say the
+  // flare it was given (simulate writes no design member of its own).
+  TempFolder folder;
+  const Outcome by_length = run_kit({"analyse", "--aperture", "116x79mm", "--guide", "WR-90", "--length", "128mm",
+                                     "--band", "12:12:1", "--format", "json"},
+                                    folder.path());
+  ASSERT_EQ(by_length.status, 0) << by_length.err;
+  const Json length_inputs = Json::parse(by_length.out).at("inputs");
+  EXPECT_FLOAT_EQ(length_inputs.at("length_mm").get<float>(), 128.0f);
+  EXPECT_FALSE(length_inputs.contains("h_radius_mm"));
+
+  const Outcome by_radii = run_kit({"analyse", "--aperture", "4.595x3.127in", "--guide", "WR-90", "--h-radius",
+                                    "6.709in", "--e-radius", "6.019in", "--band", "12:12:1", "--format", "json",
+                                    "--units", "in"},
+                                   folder.path());
+  ASSERT_EQ(by_radii.status, 0) << by_radii.err;
+  const Json radii_inputs = Json::parse(by_radii.out).at("inputs");
+  EXPECT_FLOAT_EQ(radii_inputs.at("h_radius_in").get<float>(), 6.709f);
+  EXPECT_FLOAT_EQ(radii_inputs.at("e_radius_in").get<float>(), 6.019f);
+  EXPECT_FALSE(radii_inputs.contains("length_in"));
+}
+
 TEST(KitOutputFile, AppearsWholeAndReplacesAnOldOne) {
   TempFolder folder;
   write_file(folder.path() / "horn.csv", "old\n");

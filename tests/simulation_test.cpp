@@ -214,6 +214,23 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   EXPECT_EQ(std::stod(attribute(xml, "Excitation", "f0")), kTestFrequencyGhz * 1e9);
 }
 
+TEST(SimulationModel, TheExcitationReachesEveryFrequencyOfTheBand) {
+  // A band's top frequency read 0.17 to 0.25 dB off a run at that frequency
+  // alone while the Gaussian pulse's spectrum lay 9 dB down there; within
+  // about 3 dB it agreed. openEMS' Gaussian is 20 dB down at f0 +- fc, so
+  // its level at f is -20 ((f - f0) / fc)^2 dB. Its low side must also stay
+  // clear of the guide's cutoff (15.80 mm wide: 9.49 GHz).
+  const double cutoff_ghz = kLightSpeedMmPerNs / (2.0 * kSmallHorn.guide_width_mm);
+  const std::vector<std::vector<double>> bands = {{16.0}, {14.0, 15.0, 16.0, 17.0, 18.0}, {12.5, 13.5}};
+  for (const std::vector<double>& band : bands) {
+    const std::string xml = model_xml(horn_model(kSmallHorn, band, MeshLevel::coarse));
+    const double f0 = std::stod(attribute(xml, "Excitation", "f0")) / 1e9;
+    const double fc = std::stod(attribute(xml, "Excitation", "fc")) / 1e9;
+    for (const double f : band) EXPECT_GE(-20.0 * std::pow((f - f0) / fc, 2), -3.1) << f << " GHz of " << band.size();
+    EXPECT_GE(f0 - fc, 1.05 * cutoff_ghz - 1e-9);
+  }
+}
+
 TEST(SimulationResults, ProgressIsReadFromTheSolversLines) {
   const std::optional<SolverProgress> progress = parse_progress(
       "[@        8s] Timestep:         1218 || Speed:   24.8 MC/s (6.438e-03 s/TS) || Energy: ~1.04e-16 (-24.90dB)");
