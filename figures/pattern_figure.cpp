@@ -96,9 +96,7 @@ Range polar_angles(const PatternFigure& figure) {
 
 PolarPanelRecord draw_polar(cairo_t* cr, const Rect& area, const PatternFigure& figure) {
   const Range angles = polar_angles(figure);
-  const double room = polar_label_room(cr);
-  const double radius = std::min(area.width, area.height) / 2.0 - room;
-  const PolarTransform transform{{area.centre().x, area.y + room + radius}, radius, figure.level_range_db};
+  const PolarTransform transform = fitted_polar(area, polar_label_room(cr), angles, figure.level_range_db);
   const TickScale ticks = nice_scale(figure.level_range_db, kPolarLevelTicks);
   const TickScale levels{figure.level_range_db, ticks.step, ticks.decimals};
 
@@ -151,7 +149,8 @@ PatternFigureRecord draw_pattern_figure(cairo_t* cr, const Rect& frame, const Pa
 
   // The polar plot and its keys, centred in the right-hand column.
   const double polar_width = body.width * kPolarColumnShare;
-  const double polar_height = std::min(polar_width, body.height - keys_height);
+  const double polar_height =
+      std::min(fitted_polar_height(polar_width, polar_label_room(cr), polar_angles(figure)), body.height - keys_height);
   const double column_top = body.y + (body.height - polar_height - keys_height) / 2.0;
   const Rect polar_area{body.right() - polar_width, column_top, polar_width, polar_height};
   const Rect rectangular_area{body.x, body.y, body.width - polar_width - kColumnGapPt, body.height};

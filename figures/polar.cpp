@@ -1,6 +1,8 @@
 #include "figures/polar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -17,6 +19,7 @@ constexpr double kLabelSpokesDeg[] = {165.0, -165.0, 135.0, -135.0, 105.0, -105.
 
 constexpr double kLabelInsetPt = 2.0;  // between a circle and the labels just inside it
 constexpr double kSectorEdgeInsetDeg = 5.0;  // label spokes this far inside a sector's edges
+constexpr int kLabelOverlapHits = 1000;       // two level labels that overlap weigh as this many obstacles hit
 
 // Unit vector on the page from the centre towards angle_deg (0 up, clockwise).
 Point direction(double angle_deg) {
@@ -78,24 +81,85 @@ std::vector<double> spoke_angles(double step_deg, Range angles_deg) {
 // The spokes the level labels may run along: the usual ones within the
 // angles; for a sector also just inside its edges (where a pattern is
 // lowest), a tenth of the way in and its middle.
-std::vector<double> label_spokes(Range angles_deg) {
-  std::vector<double> spokes;
+// A place for level labels: along a spoke, just inside each circle, or, on
+// a sector's horizontal edge (a front or back half), just under that edge
+// outside the sector, where no data is drawn.
+struct LabelPlace {
+  double angle_deg;
+  bool under_edge = false;
+};
+
+std::vector<LabelPlace> label_places(Range angles_deg) {
+  std::vector<LabelPlace> places;
   for (const double angle : kLabelSpokesDeg) {
-    if (is_whole_circle(angles_deg) || (angle > angles_deg.min && angle < angles_deg.max)) spokes.push_back(angle);
+    if (is_whole_circle(angles_deg) || (angle > angles_deg.min && angle < angles_deg.max)) places.push_back({angle});
   }
-  if (is_whole_circle(angles_deg)) return spokes;
+  if (is_whole_circle(angles_deg)) return places;
   const double edge = std::min(kSectorEdgeInsetDeg, 0.25 * angles_deg.span());
   const double tenth = 0.1 * angles_deg.span();
   for (const double angle : {angles_deg.max - edge, angles_deg.min + edge, angles_deg.max - tenth, angles_deg.min + tenth,
                              0.5 * (angles_deg.min + angles_deg.max)}) {
-    spokes.push_back(angle);
+    places.push_back({angle});
   }
-  return spokes;
+  for (const double side : {90.0, -90.0}) {
+    if (angles_deg.min == side || angles_deg.max == side) places.push_back({side, true});
+  }
+  return places;
+}
+
+// The box of a level's label of `size` at a place, for the circle of `radius`.
+Rect label_box(Size size, const PolarTransform& transform, LabelPlace place, double radius) {
+  Rect box = box_on_ray(size, transform, place.angle_deg, radius - kLabelInsetPt, RaySide::within);
+  if (place.under_edge) box.y = transform.centre.y + kLabelInsetPt;
+  return box;
+}
+}  // namespace
+
+bool is_whole_circle(Range angles_deg) { return angles_deg.span() >= 360.0 - 1e-9; }
+
+namespace {
+
+// The sector's outline on a unit circle, x right and y up: the box of the
+// centre, the arc's ends, and the arc's extreme points at the multiples of
+// 90 degrees within it.
+struct SectorBox {
+  Range x{0.0, 0.0};
+  Range y{0.0, 0.0};
+};
+
+SectorBox sector_box(Range angles_deg) {
+  std::vector<double> outline_angles{angles_deg.min, angles_deg.max};
+  for (double quarter = -180.0; quarter <= 180.0; quarter += 90.0)
+    if (is_whole_circle(angles_deg) || (quarter > angles_deg.min && quarter < angles_deg.max))
+      outline_angles.push_back(quarter);
+  SectorBox box;
+  for (const double angle : outline_angles) {
+    const double sine = std::sin(radians(angle));
+    const double cosine = std::cos(radians(angle));
+    box.x = {std::min(box.x.min, sine), std::max(box.x.max, sine)};
+    box.y = {std::min(box.y.min, cosine), std::max(box.y.max, cosine)};
+  }
+  return box;
 }
 
 }  // namespace
 
-bool is_whole_circle(Range angles_deg) { return angles_deg.span() >= 360.0 - 1e-9; }
+double fitted_polar_height(double width, double room, Range angles_deg) {
+  const SectorBox box = sector_box(angles_deg);
+  return std::max(0.0, width - 2.0 * room) * box.y.span() / box.x.span() + 2.0 * room;
+}
+
+PolarTransform fitted_polar(const Rect& area, double room, Range angles_deg, Range level_db) {
+  const SectorBox box = sector_box(angles_deg);
+  const Range& x = box.x;
+  const Range& y = box.y;
+  const double width = std::max(0.0, area.width - 2.0 * room);
+  const double height = std::max(0.0, area.height - 2.0 * room);
+  const double radius = std::min(width / x.span(), height / y.span());
+  const Point centre{area.x + room + (width - x.span() * radius) / 2.0 - x.min * radius,
+                     area.y + room + (height - y.span() * radius) / 2.0 + y.max * radius};
+  return {centre, radius, level_db};
+}
 
 double polar_label_room(cairo_t* cr) {
   const Size widest = text_size(cr, FontRole::tick_label, "\u2212150\u00b0");
@@ -138,17 +202,38 @@ void draw_polar_level_labels(cairo_t* cr, const PolarTransform& transform, const
   for (const double level : levels.values())
     if (transform.radius_of(level) > 0.0) labelled.push_back(level);
 
+  // Under a sector's edge the labels stand side by side along it, so they
+  // are the bare numbers, the unit after the outermost only ("-10  0 dB").
   std::vector<Placement> candidates;
-  for (const double angle : label_spokes(angles_deg)) {
+  std::vector<std::vector<std::string>> candidate_texts;
+  for (const LabelPlace place : label_places(angles_deg)) {
     Placement boxes;
+    std::vector<std::string> texts;
     for (const double level : labelled) {
-      // Just inside the circle, on the spoke.
-      const Size size = text_size(cr, FontRole::tick_label, level_label(level, levels.decimals));
-      boxes.push_back(box_on_ray(size, transform, angle, transform.radius_of(level) - kLabelInsetPt, RaySide::within));
+      const bool bare = place.under_edge && level != labelled.back();
+      texts.push_back(bare ? tick_label(level, levels.decimals) : level_label(level, levels.decimals));
+      boxes.push_back(label_box(text_size(cr, FontRole::tick_label, texts.back()), transform, place,
+                                transform.radius_of(level)));
     }
     candidates.push_back(std::move(boxes));
+    candidate_texts.push_back(std::move(texts));
   }
-  const Placement& chosen = candidates[choose_place(candidates, obstacles)];
+  // A place where the labels run into each other is taken only when every
+  // place does: unreadable labels are worse than labels over a curve (whose
+  // paper-white ground keeps them readable).
+  std::size_t choice = 0;
+  int fewest = std::numeric_limits<int>::max();
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Placement& boxes = candidates[i];
+    int overlaps = 0;
+    for (std::size_t j = 1; j < boxes.size(); ++j) overlaps += boxes[j - 1].grown(1.0).overlaps(boxes[j].grown(1.0));
+    const int score = obstacles.hits(boxes) + kLabelOverlapHits * overlaps;
+    if (score < fewest) {
+      choice = i;
+      fewest = score;
+    }
+  }
+  const Placement& chosen = candidates[choice];
   for (std::size_t i = 0; i < labelled.size(); ++i) {
     // Paper-white ground so that no spoke or inner circle strikes the text through.
     cairo_save(cr);
@@ -157,7 +242,7 @@ void draw_polar_level_labels(cairo_t* cr, const PolarTransform& transform, const
     set_colour(cr, kPaper);
     cairo_fill(cr);
     cairo_restore(cr);
-    draw_text(cr, FontRole::tick_label, level_label(labelled[i], levels.decimals), chosen[i].centre(), Anchor::centre);
+    draw_text(cr, FontRole::tick_label, candidate_texts[choice][i], chosen[i].centre(), Anchor::centre);
     obstacles.add_box(chosen[i]);
   }
 }
@@ -202,12 +287,11 @@ DrawnPath draw_polar_level_mark(cairo_t* cr, const PolarTransform& transform, do
   cairo_restore(cr);
 
   if (written == LevelLabel::omitted) return path;
-  // Just inside the circle, on one of the label spokes.
+  // Just inside the circle, at one of the label places.
   const Size size = text_size(cr, FontRole::tick_label, label);
   std::vector<Placement> candidates;
-  for (const double angle : label_spokes(angles_deg))
-    candidates.push_back(
-        {box_on_ray(size, transform, angle, transform.radius_of(level_db) - kLabelInsetPt, RaySide::within)});
+  for (const LabelPlace place : label_places(angles_deg))
+    candidates.push_back({label_box(size, transform, place, transform.radius_of(level_db))});
   const Rect chosen = candidates[choose_place(candidates, obstacles)].front();
   draw_text(cr, FontRole::tick_label, label, chosen.centre(), Anchor::centre);
   obstacles.add_box(chosen);

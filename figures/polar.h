@@ -25,6 +25,16 @@ double polar_label_room(cairo_t* cr);
 inline constexpr Range kWholeCircleDeg = {-180.0, 180.0};
 bool is_whole_circle(Range angles_deg);
 
+// The largest polar grid over the angles that fits in `area` with `room`
+// all round for the angle labels, centred in it: a sector fits by its own
+// outline (the centre and the arc), so a front half-circle is twice as large
+// as the whole circle in a square.
+PolarTransform fitted_polar(const Rect& area, double room, Range angles_deg, Range level_db);
+
+// The height a polar grid over the angles takes, labels' room included, when
+// it fits a width (a front half-circle takes about half the width).
+double fitted_polar_height(double width, double room, Range angles_deg);
+
 // Circles (arcs over a sector) at every level tick and spokes every
 // spoke_step_deg within the angles, and on a sector's two edges, beneath the
 // data; the rim in ink with the angle of each spoke outside it ("0°" at the

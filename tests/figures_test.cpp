@@ -403,6 +403,27 @@ TEST_F(RecordingSurface, SweepPathsAreTheDataOnTheirPanelsAxes) {
   }
 }
 
+TEST_F(RecordingSurface, AFrontHalfPatternFillsAWideShortPanel) {
+  // The cuts beneath the sweep of `plot simulation` stand in a wide, short
+  // frame: a front half-circle fits there twice as large as the whole circle
+  // would, and stays within the frame and clear of the rectangular plot.
+  PatternFigure whole = sample_pattern();
+  PatternFigure front = whole;
+  for (Series& plane : front.planes) {
+    std::erase_if(plane.points, [](const Point& p) { return std::abs(p.x) > 90.0; });
+  }
+  const Rect wide_short{frame_.x, frame_.y, frame_.width, frame_.height * 0.45};
+  const PatternFigureRecord whole_record = draw_pattern_figure(cr_, wide_short, whole);
+  const PatternFigureRecord front_record = draw_pattern_figure(cr_, wide_short, front);
+  ASSERT_EQ(cairo_status(cr_), CAIRO_STATUS_SUCCESS);
+  const PolarTransform& polar = front_record.polar.transform;
+  EXPECT_GT(polar.radius_pt, 1.5 * whole_record.polar.transform.radius_pt);
+  const Rect sector{polar.centre.x - polar.radius_pt, polar.centre.y - polar.radius_pt, 2.0 * polar.radius_pt,
+                    polar.radius_pt};
+  EXPECT_TRUE(inside(wide_short, sector));
+  EXPECT_FALSE(front_record.rectangular.transform.plot_area.overlaps(sector));
+}
+
 TEST_F(RecordingSurface, PatternPathsAreTheDataOnBothPlots) {
   const PatternFigure figure = sample_pattern();
   const PatternFigureRecord record = draw_pattern_figure(cr_, frame_, figure);
