@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,7 @@ int report(int argc, char** argv) {
   std::map<std::string, std::string> finest_files;  // the file of each design's finest run
   for (int i = 3; i < argc; ++i) {
     std::ifstream in(argv[i]);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + argv[i]);
     const json run = json::parse(in);
     const json& frequencies = run["frequencies"];
     const double first = frequencies.front()["frequency_ghz"].get<double>();

@@ -78,9 +78,6 @@ std::vector<double> spoke_angles(double step_deg, Range angles_deg) {
   return spokes;
 }
 
-// The spokes the level labels may run along: the usual ones within the
-// angles; for a sector also just inside its edges (where a pattern is
-// lowest), a tenth of the way in and its middle.
 // A place for level labels: along a spoke, just inside each circle, or, on
 // a sector's horizontal edge (a front or back half), just under that edge
 // outside the sector, where no data is drawn.
@@ -89,6 +86,9 @@ struct LabelPlace {
   bool under_edge = false;
 };
 
+// The places the level labels may take: the usual spokes within the angles;
+// for a sector also spokes just inside its edges (where a pattern is
+// lowest), a tenth of the way in and its middle, and under a horizontal edge.
 std::vector<LabelPlace> label_places(Range angles_deg) {
   std::vector<LabelPlace> places;
   for (const double angle : kLabelSpokesDeg) {
@@ -113,6 +113,7 @@ Rect label_box(Size size, const PolarTransform& transform, LabelPlace place, dou
   if (place.under_edge) box.y = transform.centre.y + kLabelInsetPt;
   return box;
 }
+
 }  // namespace
 
 bool is_whole_circle(Range angles_deg) { return angles_deg.span() >= 360.0 - 1e-9; }
