@@ -125,12 +125,6 @@ std::vector<std::optional<double>> period_average(const std::vector<double>& f, 
   return averages;
 }
 
-std::string signed_fixed(double value, int decimals) {
-  std::string text = fixed(value, decimals);
-  if (value >= 0.0) text.insert(text.begin(), '+');
-  return text;
-}
-
 // Each model's errors against openEMS point by point and against its
 // one-period average.
 struct ModelErrors {

@@ -19,6 +19,13 @@ inline std::string fixed(double value, int decimals) {
   return out.str();
 }
 
+// A number with its sign always written ("+0.12", "-0.12").
+inline std::string signed_fixed(double value, int decimals) {
+  std::string text = fixed(value, decimals);
+  if (value >= 0.0) text.insert(text.begin(), '+');
+  return text;
+}
+
 // The markdown file with the section under `heading` (to the next "## "
 // heading) replaced by `text`, or `text` appended when it is not there yet.
 inline std::string with_section(const std::string& file, std::string_view heading, const std::string& text) {

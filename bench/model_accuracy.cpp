@@ -227,7 +227,7 @@ std::string run_rows(const Run& run, const std::vector<ErrorTable*>& converged_t
           continue;
         }
         const double error = *value - *r.values[q];
-        md << " " << fixed(*value, 2) << " (" << (error >= 0 ? "+" : "") << fixed(error, 2) << ") |";
+        md << " " << fixed(*value, 2) << " (" << signed_fixed(error, 2) << ") |";
         if (counted)
           for (ErrorTable* total : totals) total->add(q, kGainModels[m], error);
       }

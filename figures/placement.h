@@ -29,7 +29,11 @@ using Placement = std::vector<Rect>;
 
 // Index of the first candidate that touches nothing; when every candidate
 // touches something, the one that touches least (the earliest of equals).
+// Each pair of neighbouring boxes of a candidate that overlap (grown by 1 pt)
+// counts as `self_overlap_hits` touches: a row of labels that run into each
+// other can be made to lose to any place where they stand apart.
 // Candidates come in order of preference; there must be at least one.
-std::size_t choose_place(std::span<const Placement> candidates, const Obstacles& obstacles);
+std::size_t choose_place(std::span<const Placement> candidates, const Obstacles& obstacles,
+                         int self_overlap_hits = 0);
 
 }  // namespace kalven::figures

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -222,18 +221,7 @@ void draw_polar_level_labels(cairo_t* cr, const PolarTransform& transform, const
   // A place where the labels run into each other is taken only when every
   // place does: unreadable labels are worse than labels over a curve (whose
   // paper-white ground keeps them readable).
-  std::size_t choice = 0;
-  int fewest = std::numeric_limits<int>::max();
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const Placement& boxes = candidates[i];
-    int overlaps = 0;
-    for (std::size_t j = 1; j < boxes.size(); ++j) overlaps += boxes[j - 1].grown(1.0).overlaps(boxes[j].grown(1.0));
-    const int score = obstacles.hits(boxes) + kLabelOverlapHits * overlaps;
-    if (score < fewest) {
-      choice = i;
-      fewest = score;
-    }
-  }
+  const std::size_t choice = choose_place(candidates, obstacles, kLabelOverlapHits);
   const Placement& chosen = candidates[choice];
   for (std::size_t i = 0; i < labelled.size(); ++i) {
     // Paper-white ground so that no spoke or inner circle strikes the text through.
