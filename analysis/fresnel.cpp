@@ -5,6 +5,9 @@
 //   (1 - i)/2 + e^(-it) sqrt(4/t) sum (c(n) + i d(n)) (4/t)^n   for t > 4,
 // n = 0..11 (the c sum starts at n = 1), evaluated by Horner's rule from n = 11
 // down with cos t and sin t computed once. Both integrals are odd in x. The
+// tail (1/2 - C) - i (1/2 - S) times e^(it) follows from the same sums
+// without the large-argument branch's cos t and sin t, in double precision
+// (with the coefficients as stored, good to about 1e-7). The
 // approximation itself is good to about 1e-9; in single precision the results
 // agree with the exact values to about 1e-7, and to about 1e-6 near the branch
 // limit |x| = sqrt(8/pi), where the small-argument polynomials cancel most.
@@ -13,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "core/checked_math.h"
 #include "core/constants.h"
@@ -42,8 +46,9 @@ constexpr float kLimitValue = 0.5f;    // S and C as x tends to +infinity
 
 // sum of coefficients[n] y^n for n = first..11, Horner's rule from n = 11 down.
 // A sum without its constant term (first = 1) ends with a multiplication by y.
-float horner(const std::array<float, 12>& coefficients, float y, int32_t first) {
-  float sum = coefficients[11];
+template <typename Real>
+Real horner(const std::array<float, 12>& coefficients, Real y, int32_t first) {
+  Real sum = coefficients[11];
   for (int32_t n = 10; n >= first; --n) sum = sum * y + coefficients[n];
   return first == 0 ? sum : sum * y;
 }
@@ -71,6 +76,17 @@ FresnelIntegrals fresnel(float x) {
   const float root_y = checked_sqrt(y);
   return {sign * (kLimitValue - root_y * (q * cos_t - p * sin_t)),
           sign * (kLimitValue + root_y * (p * cos_t + q * sin_t))};
+}
+
+std::complex<double> turned_fresnel_tail(double x) {
+  const double t = x * x * (std::numbers::pi / 2.0);
+  if (t <= kBranchLimit) {
+    const double y = t / kBranchLimit;
+    const std::complex<double> sum(horner(kSmallA, y, 0), horner(kSmallB, y, 0));
+    return std::complex<double>(kLimitValue, -kLimitValue) * std::polar(1.0, t) - std::sqrt(y) * sum;
+  }
+  const double y = kBranchLimit / t;
+  return -std::sqrt(y) * std::complex<double>(horner(kLargeC, y, 1), horner(kLargeD, y, 0));
 }
 
 void FRNL2(const float& X, float& S, float& C) {

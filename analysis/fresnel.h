@@ -1,6 +1,8 @@
 // Fresnel integrals S(x) and C(x).
 #pragma once
 
+#include <complex>
+
 namespace kalven {
 
 struct FresnelIntegrals {
@@ -9,6 +11,11 @@ struct FresnelIntegrals {
 };
 
 FresnelIntegrals fresnel(float x);
+
+// The Fresnel integrals' tail with its fast phase taken out, in double
+// precision, x >= 0: exp(j pi x^2 / 2) [(1/2 - C(x)) - j (1/2 - S(x))], which
+// tends to -j / (pi x) as x grows; good to about 1e-7.
+std::complex<double> turned_fresnel_tail(double x);
 
 // By-reference form: X in, S(X) and C(X) out.
 void FRNL2(const float& X, float& S, float& C);

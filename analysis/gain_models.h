@@ -33,10 +33,10 @@ struct ModelSettings {
 // classical model gives kalven's numbers: the gain formula and the tabulated
 // beamwidths, converted from single precision. A horn a model cannot take is
 // a math error reported to the thread's handler (core/checked_math.h), as the
-// classical routines report theirs: spherical and diffraction need each
-// plane's apex behind the aperture (a slant radius under half the aperture is
-// the square root of a negative number), diffraction strictly behind it (the
-// apex on the aperture plane is the square root's zero). model_cut alike.
+// classical routines report theirs: spherical needs each plane's apex behind
+// the aperture (a slant radius under half the aperture is the square root of
+// a negative number), diffraction the E plane's, strictly behind it (the apex
+// on the aperture plane is the square root's zero). model_cut alike.
 ModelResponse model_response(GainModel model, float frequency_ghz, const Horn& horn, const ModelSettings& settings = {});
 
 // One principal-plane cut of a model; the classical one is pattern_cut's with `options`.

@@ -28,20 +28,34 @@
 
 namespace kalven {
 
+namespace {
+
+double wavenumber(float frequency_ghz) { return 2.0 * std::numbers::pi / (kWavelengthInchGhz / frequency_ghz); }
+
+// The H-plane line: cos(pi x / A) across the width, of quadratic phase k x^2 curvature / 2.
+LineAperture quadratic_h_line(double k, const Horn& horn, double curvature) {
+  const double a = horn.width / 2.0;
+  const auto field = [&](double x) {
+    return std::polar(std::cos(std::numbers::pi * x / horn.width), -k * x * x * curvature / 2.0);
+  };
+  return sample_line_aperture(k, a, k * a * (a * curvature / 2.0 + 1.0), field, horn.width / 2.0);
+}
+
+}  // namespace
+
 SeparableAperture range_aperture(float frequency_ghz, const Horn& horn, double range_inches) {
-  const double lambda = kWavelengthInchGhz / frequency_ghz;
-  const double k = 2.0 * std::numbers::pi / lambda;
+  const double k = wavenumber(frequency_ghz);
   const double range_curvature = 1.0 / range_inches;  // 0 for an infinite range
   const double e_curvature = 1.0 / horn.e_radius + range_curvature;
-  const double h_curvature = 1.0 / horn.h_radius + range_curvature;
   const auto e_field = [&](double y) { return std::polar(1.0, -k * y * y * e_curvature / 2.0); };
-  const auto h_field = [&](double x) {
-    return std::polar(std::cos(std::numbers::pi * x / horn.width), -k * x * x * h_curvature / 2.0);
-  };
   const double b = horn.height / 2.0;
-  const double a = horn.width / 2.0;
-  return {lambda, sample_line_aperture(k, b, k * b * (b * e_curvature / 2.0 + 1.0), e_field, horn.height),
-          sample_line_aperture(k, a, k * a * (a * h_curvature / 2.0 + 1.0), h_field, horn.width / 2.0)};
+  return {kWavelengthInchGhz / frequency_ghz,
+          sample_line_aperture(k, b, k * b * (b * e_curvature / 2.0 + 1.0), e_field, horn.height),
+          quadratic_h_line(k, horn, 1.0 / horn.h_radius + range_curvature)};
+}
+
+LineAperture quadratic_front_h_plane(float frequency_ghz, const Horn& horn) {
+  return quadratic_h_line(wavenumber(frequency_ghz), horn, 1.0 / horn.h_radius);
 }
 
 ModelResponse range_response(float frequency_ghz, const Horn& horn, double range_inches) {

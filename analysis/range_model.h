@@ -15,6 +15,10 @@ namespace kalven {
 // (infinity for the far field).
 SeparableAperture range_aperture(float frequency_ghz, const Horn& horn, double range_inches);
 
+// The H-plane line of the classical aperture field in double precision, its
+// quadratic front as an infinitely distant antenna sees it.
+LineAperture quadratic_front_h_plane(float frequency_ghz, const Horn& horn);
+
 // Boresight gain and beamwidths at a frequency in GHz and range in inches.
 ModelResponse range_response(float frequency_ghz, const Horn& horn, double range_inches);
 

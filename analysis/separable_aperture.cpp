@@ -53,10 +53,7 @@ ModelResponse separable_response(const SeparableAperture& aperture) {
           e.at_3db_deg, h.at_3db_deg, e.at_10db_deg, h.at_10db_deg};
 }
 
-std::vector<PatternPoint> separable_cut(const SeparableAperture& aperture, PatternPlane plane, AngleRange range) {
-  const LineAperture& line = plane == PatternPlane::e ? aperture.e_plane : aperture.h_plane;
-  const double directivity = directivity_dbi(aperture.lambda, plane_directivity_factor(aperture.e_plane),
-                                             plane_directivity_factor(aperture.h_plane));
+std::vector<PatternPoint> line_cut(const LineAperture& line, double directivity_dbi, AngleRange range) {
   const double boresight = std::norm(far_field(line, 0.0));
   const int32_t count = cut_point_count(range);
   std::vector<PatternPoint> points;
@@ -66,9 +63,16 @@ std::vector<PatternPoint> separable_cut(const SeparableAperture& aperture, Patte
     const double theta = angle_deg * kRadiansPerDegree;
     const double ratio = std::norm(far_field(line, std::sin(theta))) / boresight * huygens_power_factor(std::cos(theta));
     const float relative_db = floored_level_db(ratio);
-    points.push_back({angle_deg, relative_db, relative_db + static_cast<float>(directivity)});
+    points.push_back({angle_deg, relative_db, relative_db + static_cast<float>(directivity_dbi)});
   }
   return points;
+}
+
+std::vector<PatternPoint> separable_cut(const SeparableAperture& aperture, PatternPlane plane, AngleRange range) {
+  return line_cut(plane == PatternPlane::e ? aperture.e_plane : aperture.h_plane,
+                  directivity_dbi(aperture.lambda, plane_directivity_factor(aperture.e_plane),
+                                  plane_directivity_factor(aperture.h_plane)),
+                  range);
 }
 
 }  // namespace kalven

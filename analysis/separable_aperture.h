@@ -34,6 +34,10 @@ struct LineBeamwidths {
 };
 LineBeamwidths line_beamwidths(const LineAperture& line, double lambda);
 
+// The cut of one line factor, with the Huygens factor: levels relative to
+// its boresight floored at kPatternFloorDb, gains over a boresight directivity in dBi.
+std::vector<PatternPoint> line_cut(const LineAperture& line, double directivity_dbi, AngleRange range);
+
 // The cut of one plane, with the Huygens factor; relative levels floored at kPatternFloorDb.
 std::vector<PatternPoint> separable_cut(const SeparableAperture& aperture, PatternPlane plane, AngleRange range);
 

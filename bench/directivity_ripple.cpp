@@ -1,6 +1,9 @@
 // The full-wave directivity between the reference frequencies: sweeps of
 // `kalven-kit simulate --format json` in fine frequency steps, against the
-// gain models each sweep carries (its --model choice).
+// gain models each sweep names (its --model choice), computed afresh for the
+// sweep's horn, so that the table follows the models as they stand. The
+// horn is rebuilt from the sweep's inputs, and its classical gain must
+// match the one the sweep recorded.
 //
 //   directivity_ripple file.md sweep.json ...
 //
@@ -28,7 +31,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/flare.h"
+#include "analysis/gain_models.h"
+#include "core/decibels.h"
 #include "markdown_text.h"
+#include "synthesis/sizing.h"
 
 namespace kalven {
 namespace {
@@ -45,7 +52,7 @@ struct Sweep {
   std::vector<double> s11_db;
   std::vector<double> full_wave_dbi;
   std::vector<std::string> models;                      // in the file's order
-  std::map<std::string, std::vector<double>> model_dbi;  // NaN where the model has no value
+  std::map<std::string, std::vector<double>> model_dbi;  // each model computed afresh for the horn
 };
 
 double number_or_nan(const Json& value) { return value.is_number() ? value.get<double>() : std::nan(""); }
@@ -61,6 +68,35 @@ std::string horn_name(const Json& inputs) {
           fixed(aperture.at("height_mm").get<double>(), 3) + " mm";
   if (inputs.contains("length_mm")) name += ", length " + fixed(inputs.at("length_mm").get<double>(), 3) + " mm";
   return name;
+}
+
+constexpr double kMillimetresPerInch = 25.4;
+constexpr double kRecordedGainTolerance = 1e-4;  // dB: the recorded classical gain is printed to float precision
+
+float inches(const Json& millimetres) { return static_cast<float>(millimetres.get<double>() / kMillimetresPerInch); }
+
+// The horn of a sweep's inputs: a design (goal, guide, phase-error targets,
+// fixed plane) or dimensions (aperture, guide, and the length or both slant
+// radii).
+Horn horn_of(const Json& inputs) {
+  const Json& guide = inputs.at("guide");
+  const float guide_width = inches(guide.at("width_mm"));
+  const float guide_height = inches(guide.at("height_mm"));
+  if (inputs.contains("gain_goal_dB")) {
+    const DesignGoal goal{db_to_power_ratio(inputs.at("gain_goal_dB").get<float>()), guide_width, guide_height,
+                          inputs.at("frequency_GHz").get<float>(), inputs.at("se").get<float>(),
+                          inputs.at("sh").get<float>()};
+    return design_horn(goal, inputs.at("fix") == "e" ? LengthFixer::e_plane : LengthFixer::h_plane).horn;
+  }
+  const Json& aperture = inputs.at("aperture");
+  const float width = inches(aperture.at("width_mm"));
+  const float height = inches(aperture.at("height_mm"));
+  if (inputs.contains("length_mm")) {
+    const float length = inches(inputs.at("length_mm"));
+    return {width, height, fitted_slant_radius(length, height, guide_height),
+            fitted_slant_radius(length, width, guide_width)};
+  }
+  return {width, height, inches(inputs.at("e_radius_mm")), inches(inputs.at("h_radius_mm"))};
 }
 
 Sweep read_sweep(const std::string& path) {
@@ -79,12 +115,25 @@ Sweep read_sweep(const std::string& path) {
   for (const Json& model : json.at("inputs").value("models", Json::array({"model"}))) {
     sweep.models.push_back(model.get<std::string>());
   }
+  const Horn horn = horn_of(json.at("inputs"));
   for (const Json& f : json.at("frequencies")) {
-    sweep.frequencies_ghz.push_back(f.at("frequency_GHz").get<double>());
+    const float frequency_ghz = f.at("frequency_GHz").get<float>();
+    sweep.frequencies_ghz.push_back(frequency_ghz);
     sweep.s11_db.push_back(number_or_nan(f.at("s11_dB")));
     const Json& directivity = f.at("directivity_dBi");
     sweep.full_wave_dbi.push_back(directivity.at("openems").get<double>());
-    for (const std::string& model : sweep.models) sweep.model_dbi[model].push_back(number_or_nan(directivity.at(model)));
+    for (const std::string& name : sweep.models) {
+      const std::optional<GainModel> model = gain_model_named(name);
+      if (!model) throw std::runtime_error(path + " names an unknown model, " + name);
+      const double gain = model_response(*model, frequency_ghz, horn).directivity_dbi;
+      if (*model == GainModel::classical &&
+          std::fabs(gain - directivity.at(name).get<double>()) > kRecordedGainTolerance) {
+        throw std::runtime_error(path + ": the horn rebuilt from its inputs is not the sweep's (classical gain " +
+                                 fixed(gain, 6) + " dBi, recorded " + fixed(directivity.at(name).get<double>(), 6) +
+                                 ")");
+      }
+      sweep.model_dbi[name].push_back(gain);
+    }
   }
   if (sweep.frequencies_ghz.size() < 3) throw std::runtime_error(path + " holds fewer than three frequencies");
   return sweep;
@@ -190,17 +239,21 @@ std::string section(const std::vector<Sweep>& sweeps) {
      << "is the trend it rides on (the trapezoidal rule over half a period each side, where the sweep holds\n"
      << "it). Each model's entry gives its error against openEMS and against that average (model less\n"
      << "full-wave, dB).\n\n"
-     << "The period is light's frequency over twice the E-plane slant radius lE, a round trip between the\n"
-     << "aperture's E-plane edges and the throat: c / 2 lE is 0.38, 0.98, 2.04 and 3.36 GHz for the 24, 20, 17\n"
-     << "and 15 dB designs (lE 397.5, 152.9, 73.4 and 44.6 mm), and their sweeps show 0.37, 0.9 to 1.0, 2.0, and\n"
-     << "about 4 GHz (a band that holds barely one period); the swing is about 0.17 dB each way on the 24 dB\n"
-     << "design, 0.25 dB on the 20 dB one and 0.35 dB on the shorter two. It is the horn's own: on the README's\n"
-     << "horn, walls 6 mm thick in place of the mesh's two cells kept the ripple's period and phase (the level\n"
-     << "fell 0.05 to 0.18 dB: the outside of the horn matters that much), and a shorter feed guide or more air\n"
-     << "around the aperture moved the directivity by under 0.01 dB. No gain model here holds it: the classical\n"
-     << "and spherical fronts have none, and the diffraction model's rays between the E-plane edges ripple with\n"
-     << "the period c / B (3.8 GHz on the README's horn). A model that adds the ray diffracted back from the\n"
-     << "E-plane edges to the throat and returned is the way to the ripple.\n\n"
+     << "The period is light's frequency over twice the E-plane slant radius lE, a round trip from the\n"
+     << "aperture's E-plane edges towards the apex and back: c / 2 lE is 0.38, 0.98, 2.04 and 3.36 GHz for the\n"
+     << "24, 20, 17 and 15 dB designs (lE 397.5, 152.9, 73.4 and 44.6 mm), and their sweeps show 0.37, 0.9 to\n"
+     << "1.0, 2.0, and about 4 GHz (a band that holds barely one period); the swing is about 0.17 dB each way on\n"
+     << "the 24 dB design (coarse mesh), 0.25 dB on the 20 dB one and 0.35 dB on the shorter two. It is the\n"
+     << "horn's own: on the README's horn, walls 6 mm thick in place of the mesh's two cells kept the ripple's\n"
+     << "period and phase (the level fell 0.05 to 0.18 dB: the outside of the horn matters that much), and a\n"
+     << "shorter feed guide or more air around the aperture moved the directivity by under 0.01 dB.\n\n"
+     << "The classical and spherical fronts have no ripple. The diffraction model holds it: the E-plane edges\n"
+     << "send the flare's higher symmetric modes back in, each turns back where its rays graze a circle about\n"
+     << "the apex (ahead of the throat, so the guide and the feed play no part) and comes out again, a round\n"
+     << "trip of nearly 2 lE (analysis/diffraction_model.cpp). Its ripple has the full-wave one's period and\n"
+     << "phase; its swing is about 0.3, 0.24 and 0.15 dB each way on the 15, 17 and 20 dB designs, all of the\n"
+     << "full-wave swing on the first and three quarters on the others, and 0.07 dB on the 24 dB design, under\n"
+     << "half of what its coarse-mesh sweep shows.\n\n"
      << "Largest / RMS error, dB, over every sweep:\n\n| model | against openEMS | against its one-period average |\n"
      << "|---|---:|---:|\n";
   for (const auto& [model, errors] : totals) {

@@ -283,7 +283,7 @@ std::string section(const std::vector<Run>& runs) {
         "Errors are model minus full-wave; a table cell reads largest error (signed) / RMS error. The classical "
         "beamwidths are the sweep's (interpolated from the design "
         "tables); the other models' come from their own cuts with the element factor (1 + cos theta) / 2, the "
-        "diffraction model's E plane from its edge rays. The range model is taken at an infinite range, where it "
+        "diffraction model's E plane from its rays. The range model is taken at an infinite range, where it "
         "is the classical aperture integrated in double precision with the cuts' beamwidths.\n\n"
      << "**E-plane 10 dB beamwidth and the shoulder.** Near an E-plane phase error of 0.2 to 0.24 wavelength the "
         "E-plane cut has a shoulder near -10 dB, and the 10 dB width jumps by tens of degrees as the shoulder "

@@ -2,8 +2,9 @@
 // must end in one of the program's defined ways, never by a crash or a hang.
 //
 // The run ends by throwing its end back here, where the run carries it out
-// and gives its exit status. The run works in a private folder, and a slash in the report name is taken as an ordinary character
-// so that no run can write outside it. The report file may grow to 1 MiB: a
+// and gives its exit status. The run works in a private folder, removed
+// when the fuzzer exits, and a slash in the report name is taken as an
+// ordinary character so that no run can write outside it. The report file may grow to 1 MiB: a
 // sweep of millions of rows ends there with a failed write.
 #include <fcntl.h>
 #include <signal.h>
@@ -51,12 +52,20 @@ std::string confined(const uint8_t* data, size_t size) {
   return text;
 }
 
+// Leaves the private folder and removes it with the reports in it.
+void remove_folder() {
+  std::error_code ignored;
+  std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+  std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char pattern[] = "/tmp/kalven-dialog-fuzz-XXXXXX";
   if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
   folder = pattern;
+  std::atexit(remove_folder);
   const int null_output = open("/dev/null", O_WRONLY);
   dup2(null_output, STDOUT_FILENO);
   close(null_output);

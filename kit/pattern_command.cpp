@@ -91,7 +91,7 @@ void add_pattern_command(CLI::App& app) {
       "The aperture model is the one the gain uses: uniform across the height, a half cosine across the\n"
       "width, a quadratic phase over both. At boresight the dBi level is the horn's gain.\n"
       "Other models (--model) give their cuts beside it; theirs always carry the element factor\n"
-      "(1 + cos theta) / 2, and the diffraction model's E plane comes from the edge rays.\n"
+      "(1 + cos theta) / 2, and the diffraction model's E plane comes from its rays.\n"
       "Example: kalven-kit pattern --guide WR-90 --freq 12GHz --gain 20 --step 1");
   command->callback([options] {
     const LengthUnit unit = options->output.unit();

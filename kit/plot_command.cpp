@@ -16,6 +16,7 @@
 #include "figures/page.h"
 #include "figures/pattern_figure.h"
 #include "figures/sweep_figure.h"
+#include "kit/model_options.h"
 #include "kit/output_file.h"
 #include "kit/document_output.h"
 #include "kit/horn_documents.h"
@@ -275,9 +276,12 @@ std::vector<SimulatedFrequency> read_simulation(const std::string& path) {
 }
 
 // Model and full-wave gain and |S11| over the band above, the cuts of both at
-// one frequency below.
+// one frequency below. Each other model of `models` adds its directivity,
+// computed for the horn at the run's frequencies (empty where it cannot be,
+// with a finding).
 void draw_simulation(cairo_t* cr, const figures::Rect& frame, const std::vector<SimulatedFrequency>& results,
-                     const SimulatedFrequency& at, const SourcedHorn& horn, const LengthUnit& unit) {
+                     const SimulatedFrequency& at, const SourcedHorn& horn, const LengthUnit& unit,
+                     const ModelChoice& models, ResponseFailures& failures) {
   Series model{"Gain, aperture model", {}}, directivity{"Directivity, openEMS", {}},
       realized{"Realized gain, openEMS", {}}, s11{"|S11|, openEMS", {}};
   for (const SimulatedFrequency& f : results) {
@@ -286,12 +290,25 @@ void draw_simulation(cairo_t* cr, const figures::Rect& frame, const std::vector<
     realized.points.push_back({f.frequency_ghz, f.realized_gain_dbi});
     s11.points.push_back({f.frequency_ghz, f.s11_db});
   }
+  std::vector<Series> gains{model};
+  for (const GainModel other : models.others()) {
+    Series series{"Directivity, " + std::string(gain_model_name(other)) + " model", {}};
+    for (const SimulatedFrequency& f : results) {
+      const float frequency = static_cast<float>(f.frequency_ghz);
+      series.points.push_back(
+          {f.frequency_ghz,
+           partial_model_response(other, frequency, horn.design.horn, models.settings, failures).directivity_dbi});
+    }
+    gains.push_back(std::move(series));
+  }
+  gains.push_back(directivity);
+  gains.push_back(realized);
   const figures::Rect top{frame.x, frame.y, frame.width, frame.height * 0.45};
   const figures::Rect bottom{frame.x, frame.y + frame.height * 0.5, frame.width, frame.height * 0.5};
   figures::draw_sweep_figure(cr, top,
                              {"The " + horn_name(horn.design, unit) + ": aperture model and openEMS",
                               "Frequency (GHz)",
-                              {{"Gain (dBi)", {model, directivity, realized}}, {"|S11| (dB)", {s11}}}});
+                              {{"Gain (dBi)", gains}, {"|S11| (dB)", {s11}}}});
 
   const PatternOptionsText model_cut{"-90", "90", "0.5", true};
   std::vector<Finding> classical_findings;  // the classical cuts alone leave none
@@ -363,7 +380,7 @@ void add_plot_command(CLI::App& app) {
     std::cerr << findings_for_stderr(document.findings);
   });
 
-  auto simulation = std::make_shared<std::tuple<FigureOptions, std::string, std::string>>();
+  auto simulation = std::make_shared<std::tuple<FigureOptions, std::string, std::string, ModelOptionsText>>();
   CLI::App* simulation_command = add_figure_command(
       *plot, "simulation",
       "The aperture model and a full-wave run (simulate --format json) overlaid: gain and S11 against frequency, "
@@ -374,13 +391,16 @@ void add_plot_command(CLI::App& app) {
   simulation_command->add_option("--cut-freq", std::get<2>(*simulation),
                                  "Frequency of the cuts: the run's frequency nearest to it (default: the design "
                                  "frequency, or the band's middle)");
+  add_model_options(*simulation_command, std::get<3>(*simulation));
   simulation_command->footer(
-      "Give the same horn as to simulate: the model's figures are computed for it.\n"
+      "Give the same horn as to simulate: the model's figures are computed for it. Each model of --model\n"
+      "other than classical adds its directivity against frequency.\n"
       "Example: kalven-kit simulate --guide WR-90 --freq 12GHz --gain 20 --band 10:14:1 --format json -o run.json\n"
       "         kalven-kit plot simulation --guide WR-90 --freq 12GHz --gain 20 --results run.json -o run.svg");
   simulation_command->callback([simulation] {
-    const auto& [figure_options, results_path, cut_frequency] = *simulation;
+    const auto& [figure_options, results_path, cut_frequency, model_options] = *simulation;
     const LengthUnit unit = unit_named(figure_options.units);
+    const ModelChoice models = resolve_models(model_options, unit);
     const SourcedHorn horn = resolve_horn(figure_options.horn, unit);
     const std::vector<SimulatedFrequency> results = read_simulation(results_path);
     double wanted = (results.front().frequency_ghz + results.back().frequency_ghz) / 2.0;
@@ -393,9 +413,11 @@ void add_plot_command(CLI::App& app) {
     for (const SimulatedFrequency& f : results) {
       if (std::abs(f.frequency_ghz - wanted) < std::abs(at->frequency_ghz - wanted)) at = &f;
     }
+    ResponseFailures failures;
     draw_to_file(figure_options.output_path, [&](cairo_t* cr, const figures::Rect& frame) {
-      draw_simulation(cr, frame, results, *at, horn, unit);
+      draw_simulation(cr, frame, results, *at, horn, unit, models, failures);
     });
+    std::cerr << findings_for_stderr(failures.findings());
   });
 
   auto horn = std::make_shared<std::pair<FigureOptions, std::string>>(FigureOptions{}, "auto");

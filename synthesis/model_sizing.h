@@ -22,9 +22,10 @@ struct ModelSizing {
 };
 
 // Sizes the horn by the classical near-equal-beamwidth rule (design_horn) for
-// a working goal corrected pass by pass, goal_dB += goal - model gain, until
-// the model's gain of the sized horn is within kModelGoalToleranceDb of the
-// goal, in at most 20 passes. Math errors are thrown as by design_horn.
+// a working goal, stepped by goal - model gain until the shortfall changes
+// sign and then narrowed by regula falsi, until the model's gain of the sized
+// horn is within kModelGoalToleranceDb of the goal, in at most 40 passes.
+// Math errors are thrown as by design_horn.
 ModelSizing design_horn_for_model(const DesignGoal& goal, LengthFixer fixer, GainModel model,
                                   const ModelSettings& settings = {});
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <algorithm>
@@ -231,31 +232,119 @@ TEST(DiffractionModel, EdgeCoefficientRebuildsTheExactHalfPlaneField) {
   }
 }
 
-TEST(DiffractionModel, EPlaneFieldIsContinuousAcrossTheFlaresShadowBoundaries) {
-  // The optics field stops at the flare's edges, |theta| = psi; the diffracted
-  // rays must take over without a jump.
+TEST(DiffractionModel, EPlaneFieldIsContinuousAcrossTheShadowBoundaries) {
+  // The optics field stops at the flare's edges, |theta| = psi, and each ray
+  // family of a returning mode at |theta -+ alpha| = psi; the diffracted rays
+  // must take over without a jump.
   for (const HornCase& c : kHorns) {
     SCOPED_TRACE(c.name);
     const EPlaneRays rays(c.frequency_ghz, c.horn);
     const double b = c.horn.height / 2.0;
     const double psi = std::atan2(b, std::sqrt(double{c.horn.e_radius} * c.horn.e_radius - b * b));
-    for (double side : {-1.0, 1.0}) {
-      const Complex inside = rays.pattern(side * (psi - 1e-7));
-      const Complex outside = rays.pattern(side * (psi + 1e-7));
-      EXPECT_LT(std::abs(inside - outside), 1e-4 * std::abs(rays.pattern(0.0)));
+    std::vector<double> boundaries{-psi, psi};
+    for (const ReturningMode& mode : rays.returning_modes()) {
+      for (double boundary : {mode.ray_angle - psi, mode.ray_angle + psi, -mode.ray_angle - psi, psi - mode.ray_angle}) {
+        if (std::fabs(boundary) < kPi / 2.0) boundaries.push_back(boundary);
+      }
+    }
+    for (double boundary : boundaries) {
+      SCOPED_TRACE(testing::Message() << "theta " << boundary);
+      const Complex before = rays.pattern(boundary - 1e-7);
+      const Complex after = rays.pattern(boundary + 1e-7);
+      EXPECT_LT(std::abs(before - after), 1e-4 * std::abs(rays.pattern(0.0)));
     }
   }
 }
 
 TEST(DiffractionModel, CorrectsTheApertureModelByTenthsOfADb) {
-  // The edge rays correct the aperture model by tenths of a dB, not more.
+  // The edge rays and the returning modes correct the aperture model by
+  // tenths of a dB, not more; the H plane is the quadratic front's.
   for (const HornCase& c : kHorns) {
     SCOPED_TRACE(c.name);
     const ModelResponse rays = diffraction_response(c.frequency_ghz, c.horn);
-    const ModelResponse front = spherical_response(c.frequency_ghz, c.horn);
+    const ModelResponse front = range_response(c.frequency_ghz, c.horn, std::numeric_limits<double>::infinity());
     EXPECT_NEAR(rays.directivity_dbi, front.directivity_dbi, 0.3);
     EXPECT_EQ(rays.h_3db_deg, front.h_3db_deg);
     EXPECT_NEAR(*rays.e_3db_deg, *front.e_3db_deg, 1.0);
+  }
+}
+
+// A mode of the E-plane sector leaving through the aperture: its field on
+// the aperture plane, a distance r0 from the apex, is
+//   edge_field cos(nu (phi + psi)) H2_nu(k r) / H2_nu(k lE),
+// r and phi the polar coordinates of the point about the apex; its far field
+// on the axis, by Kirchhoff's integral over the plane (Simpson over 4000
+// intervals), is sqrt(k / (2 pi)) exp(j pi/4) times the integral of that
+// field, referred to the aperture's centre.
+Complex kirchhoff_boresight(const ReturningMode& mode, double k, double half_height, double slant_radius) {
+  const double apex = std::sqrt(slant_radius * slant_radius - half_height * half_height);
+  const double psi = std::atan2(half_height, apex);
+  const auto outgoing_hankel = [&](double x) {
+    return Complex(std::cyl_bessel_j(mode.order, x), -std::cyl_neumann(mode.order, x));
+  };
+  const Complex at_edge = outgoing_hankel(k * slant_radius);
+  const Complex integral = simpson(
+      [&](double y) {
+        return mode.edge_field * std::cos(mode.order * (std::atan2(y, apex) + psi)) *
+               outgoing_hankel(k * std::hypot(apex, y)) / at_edge;
+      },
+      -half_height, half_height, 4000);
+  return std::sqrt(k / (2.0 * kPi)) * std::polar(1.0, kPi / 4.0) * integral;
+}
+
+TEST(DiffractionModel, AReturningModeRadiatesAsItsApertureFieldDoes) {
+  // The rays of a returning mode (its ray families and their diffraction at
+  // both edges) against Kirchhoff's integral of the mode's exact field over
+  // the aperture. Where the families miss the axis the boresight field is
+  // all edge diffraction, and the integral's edge coefficient (physical
+  // optics) is not the exact one: the two may differ by a diffracted ray's
+  // share of the mode's field at the edge, 2 per cent here. The lowest mode,
+  // which carries most of the ripple, must agree within 1 per cent of its
+  // own field. Modes near their cutoff at the aperture (rays more than 60
+  // degrees off the walls) are left out: their rays graze the aperture and
+  // the ray picture is not meant to hold there.
+  int compared = 0;
+  for (const HornCase& c : kHorns) {
+    const EPlaneRays rays(c.frequency_ghz, c.horn);
+    const double k = 2.0 * kPi / rays.wavelength();
+    for (const ReturningMode& mode : rays.returning_modes()) {
+      if (mode.ray_angle > kPi / 3.0) continue;
+      SCOPED_TRACE(testing::Message() << c.name << ", mode of order " << mode.order);
+      const Complex reference = kirchhoff_boresight(mode, k, c.horn.height / 2.0, c.horn.e_radius);
+      const double difference = std::abs(rays.returning_pattern(mode, 0.0) - reference);
+      EXPECT_LT(difference, 0.02 * std::abs(mode.edge_field));
+      if (&mode == &rays.returning_modes().front()) {
+        EXPECT_LT(difference, 0.01 * std::abs(reference));
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 8);
+}
+
+TEST(DiffractionModel, TheDirectivityIsSmoothAcrossTheBandAsModesComeIn) {
+  // A returning mode comes in at the frequency where it first propagates at
+  // the aperture; the directivity must not jump there. Its field rises from
+  // zero there as the fourth root of (k lE - nu), about 0.01 dB within the
+  // first MHz; the ripple's own steepest slope is a few thousandths of a dB
+  // per MHz. Across 8 to 18 GHz by 1 MHz, where each horn gains several
+  // modes, no step may exceed 0.02 dB (a mode whose rays are taken to leave
+  // at its cutoff with a finite field steps by tenths of a dB).
+  for (const HornCase& c : kHorns) {
+    SCOPED_TRACE(c.name);
+    double previous = diffraction_response(8.0f, c.horn).directivity_dbi;
+    size_t previous_modes = EPlaneRays(8.0f, c.horn).returning_modes().size();
+    bool gained_a_mode = false;
+    for (int megahertz = 8001; megahertz <= 18000; ++megahertz) {
+      const float frequency_ghz = static_cast<float>(megahertz / 1000.0);
+      const double directivity = diffraction_response(frequency_ghz, c.horn).directivity_dbi;
+      EXPECT_LT(std::fabs(directivity - previous), 0.02) << frequency_ghz << " GHz";
+      const size_t modes = EPlaneRays(frequency_ghz, c.horn).returning_modes().size();
+      gained_a_mode = gained_a_mode || modes > previous_modes;
+      previous = directivity;
+      previous_modes = modes;
+    }
+    EXPECT_TRUE(gained_a_mode);
   }
 }
 
@@ -276,8 +365,9 @@ TEST(GainModels, AHornWithNoApexBehindTheApertureIsAMathError) {
   const Refused cases[] = {
       {"E-plane radius under half the height", {4.595f, 3.127f, 1.5f, 6.709f},
        {GainModel::spherical, GainModel::diffraction}, MathErrorKind::domain},
+      // The diffraction model's H plane is the quadratic front's, which needs no apex.
       {"H-plane radius under half the width", {4.595f, 3.127f, 6.019f, 2.2f},
-       {GainModel::spherical, GainModel::diffraction}, MathErrorKind::domain},
+       {GainModel::spherical}, MathErrorKind::domain},
       {"both radii far too short", {4.595f, 3.127f, 0.1f, 0.1f},
        {GainModel::spherical, GainModel::diffraction}, MathErrorKind::domain},
       // The E-plane apex on the aperture plane: the spherical front is k |y|,

@@ -791,6 +791,21 @@ TEST(KitSimulate, ARealRunReadsTheFarFieldAndLeavesNoWorkingFolder) {
     EXPECT_TRUE(frequency.at(width).at("openems").is_number()) << width;
   }
   EXPECT_TRUE(fs::is_empty(tmp));
+
+  // The run overlaid on the models computed for the same horn; a model the
+  // kit does not know is a usage error.
+  std::ofstream(folder.path() / "run.json") << run.out;
+  const std::vector<std::string> plot = {"plot", "simulation", "--guide", "WR-62", "--aperture", "49.96x34.00mm",
+                                         "--length", "22.77mm", "--freq", "16GHz", "--results", "run.json",
+                                         "-o", "run.png", "--model"};
+  std::vector<std::string> with_models = plot;
+  with_models.push_back("classical,diffraction");
+  const Outcome plotted = run_kit(with_models, folder.path());
+  EXPECT_EQ(plotted.status, 0) << plotted.err;
+  EXPECT_TRUE(fs::is_regular_file(folder.path() / "run.png"));
+  std::vector<std::string> unknown = plot;
+  unknown.push_back("exact");
+  EXPECT_EQ(run_kit(unknown, folder.path()).status, 2);
 }
 
 }  // namespace
