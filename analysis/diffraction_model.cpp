@@ -41,11 +41,10 @@
 // opposition.) By the sector's mode expansion of a line source on its wall at
 // r = lE (the wedge Green function in the sector's angular modes: L. B.
 // Felsen and N. Marcuvitz, Radiation and Scattering of Waves, Prentice-Hall,
-// 1973; an edge's
-// diffracted rays as such a source: H. Y. Yee, L. B. Felsen and J. B.
-// Keller, "Ray theory of reflection from the open end of a waveguide", SIAM
-// J. Appl. Math. 16, 1968, pp. 268-300), the returning part of mode m has at
-// each edge, on its way out, the field
+// 1973; an edge's diffracted rays as such a source: H. Y. Yee, L. B. Felsen
+// and J. B. Keller, "Ray theory of reflection from the open end of a
+// waveguide", SIAM J. Appl. Math. 16, 1968, pp. 268-300), the returning part
+// of mode m has at each edge, on its way out, the field
 //   A_m = u(lE) Dh(alpha, 0, lE) exp(-j pi/4) (pi / 2) sqrt(2 pi k) H2_nu(k lE)^2 / (2 psi),
 // alpha = asin(nu / (k lE)) the angle of the mode's rays to the walls. H2^2
 // holds the round trip's phase and, away from cutoff, the ray picture's
@@ -66,11 +65,14 @@
 // turn back before the throat, as in the 15 to 24 dB designs of WR-90 over
 // 10 to 14 GHz; a wide flare with a large throat, where nu < k r at the
 // throat, would meet the guide first. Rays of higher order are left out:
-// each pass across the aperture scales a ray by about 1 / sqrt(k B). The
-// model needs the apex behind the aperture: a
-// slant radius below B/2 reports the square root's domain error, one of
-// exactly B/2 (the apex on the aperture plane, where the sectoral wave
-// carries no power) its zero as a singularity (core/checked_math.h).
+// each pass across the aperture scales a ray by about 1 / sqrt(k B).
+// Against openEMS sweeps in fine steps the returning modes give the ripple
+// its period and phase, and all of its size on the 15 dB design of WR-90,
+// three quarters on the 17 and 20 dB designs, under half on the 24 dB one.
+// The model needs the E-plane apex behind the aperture: a slant radius below
+// B/2 reports the square root's domain error, one of exactly B/2 (the apex
+// on the aperture plane, where the sectoral wave carries no power) its zero
+// as a singularity (core/checked_math.h).
 // In the pyramidal horn the E-plane factor of the directivity becomes
 //   lambda |P(0)|^2 / (2 r0 psi),
 // the ray field's boresight intensity over the power the sectoral wave
@@ -80,16 +82,17 @@
 // precision. The E-plane cut is |P(theta)|^2 / |P(0)|^2 (the rays need no
 // element factor); the H-plane cut is the quadratic front's.
 // The H plane takes the quadratic front rather than the exact sphere from the
-// apex (analysis/spherical_model.cpp): against openEMS the sphere put the 15
-// and 17 dB designs of WR-90 0.43 and 0.32 dB low on average over 10 to
-// 14 GHz, the quadratic front within 0.1 dB (docs/accuracy.md).
+// apex (analysis/spherical_model.cpp): against openEMS sweeps of the 15 and
+// 17 dB designs of WR-90 over 10 to 14 GHz in eighths of a GHz, the sphere
+// put the model 0.43 and 0.32 dB low on average, the quadratic front 0.05
+// and 0.11 dB (docs/accuracy.md).
 // Accuracy: F is computed from the Fresnel integrals' tail in double
 // precision (analysis/fresnel.cpp), good to about 1e-7 relative; the
 // diffracted rays are a few per cent of the field, so the directivity
-// carries no more than 1e-7 dB of that. The Bessel functions
-// are the standard library's, in double precision. The beamwidths follow the walk and regula falsi of
-// analysis/line_aperture.cpp. The model's own error against full-wave
-// results is published in docs/accuracy.md.
+// carries no more than 1e-7 dB of that. The Bessel functions are the
+// standard library's, in double precision. The beamwidths follow the walk
+// and regula falsi of analysis/line_aperture.cpp. The model's own error
+// against full-wave results is published in docs/accuracy.md.
 #include "analysis/diffraction_model.h"
 
 #include <cmath>

@@ -238,7 +238,7 @@ std::string section(const std::vector<Sweep>& sweeps) {
      << "models. The ripple is openEMS's directivity less the first model's; the average over one period of it\n"
      << "is the trend it rides on (the trapezoidal rule over half a period each side, where the sweep holds\n"
      << "it). Each model's entry gives its error against openEMS and against that average (model less\n"
-     << "full-wave, dB).\n\n"
+     << "full-wave, dB); the models are computed afresh for each sweep's horn, not read from the sweep.\n\n"
      << "The period is light's frequency over twice the E-plane slant radius lE, a round trip from the\n"
      << "aperture's E-plane edges towards the apex and back: c / 2 lE is 0.38, 0.98, 2.04 and 3.36 GHz for the\n"
      << "24, 20, 17 and 15 dB designs (lE 397.5, 152.9, 73.4 and 44.6 mm), and their sweeps show 0.37, 0.9 to\n"

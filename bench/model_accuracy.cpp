@@ -314,25 +314,24 @@ std::string section(const std::vector<Run>& runs) {
   }
   md << designs_md.str();
   md << "### The 0.1 dB goal for the diffraction model\n\n"
-     << "Not reached over the designs. On the README's 20 dB horn, at its convergence-checked frequencies (12 "
-        "GHz run alone, 12 and 14 GHz of the band run), the diffraction model's directivity lies within 0.05 dB "
-        "of openEMS (the classical model's within 0.13 dB), its 3 dB widths within 0.7 degree and its E-plane "
-        "10 dB width within 1.6 degrees; over all the checked frequencies of the 15, 17 and 20 dB designs it "
-        "errs by up to 0.65 dB, more than the classical model. What stands in the way:\n\n"
-     << "- a ripple no model here holds: between the references' 1 GHz steps the full-wave directivity swings "
-        "about the models by 0.17 to 0.35 dB each way, with the period c / 2 lE of a round trip between the "
-        "aperture's E-plane edges and the throat (\"The full-wave directivity between the reference "
-        "frequencies\", below). A model is only as close as that swing unless it adds that ray: on the "
-        "README's horn the diffraction model's agreement at the checked frequencies does not hold between "
-        "them (up to 0.29 dB);\n"
-     << "- the references: the 24 dB design was run at the coarse mesh only, and the band runs converge slowly "
-        "(first order) at some frequencies of each design (the tables above);\n"
+     << "Not reached over every design (the tables above give what was). On the README's horn the diffraction "
+        "model stands within 0.07 dB of openEMS at every frequency of its band run (the README's table), and the "
+        "horn `design --model diffraction` sizes for 20 dB lands within 0.1 dB of the goal full-wave (the README). "
+        "Two changes brought the model there, from errors of up to -0.65 dB (RMS 0.31) over the same 15, 17 and "
+        "20 dB references: the modes its E-plane edges send back into the flare, which give it the full-wave "
+        "ripple of period c / 2 lE in phase (\"The full-wave directivity between the reference frequencies\", "
+        "below), and the quadratic H-plane front in place of the exact sphere, which had put the 15 and 17 dB "
+        "designs 0.43 and 0.32 dB low on average over their fine-step sweeps (now 0.05 and 0.11 dB). What stands in the way of 0.1 dB:\n\n"
+     << "- the ripple's size: the model's swing is about all of the full-wave one on the 15 dB design, three "
+        "quarters of it on the 17 and 20 dB designs and under half of what the 24 dB design's coarse sweep shows;\n"
+     << "- the 24 dB design, where every model stands 0.1 to 0.3 dB above openEMS though the models agree with "
+        "each other within 0.05 dB: what they share (the separable aperture field of a thin-walled flare) and "
+        "not a model's front;\n"
      << "- what the models leave out, which weighs most on short, wide horns (the 15 dB design's flare "
         "half-angles are 31 and 36 degrees): the higher modes the flare's start launches from the guide, the "
         "H-plane edges, and the pyramid's two apexes, which the separable field treats plane by plane;\n"
-     << "- the H-plane 10 dB widths of the spherical-front models run 3 to 6 degrees wider than full-wave: "
-        "the exact front widens the H-plane beam, and the full-wave beam is narrower than even the quadratic "
-        "front's.\n\n";
+     << "- the references: the band runs converge slowly (first order) at some frequencies of each design (the "
+        "tables above), so that only 3 of 5 frequencies of most designs count.\n\n";
   return md.str();
 }
 
