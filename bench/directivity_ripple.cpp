@@ -34,6 +34,7 @@
 #include "analysis/flare.h"
 #include "analysis/gain_models.h"
 #include "core/decibels.h"
+#include "core/units.h"
 #include "markdown_text.h"
 #include "synthesis/sizing.h"
 
@@ -70,10 +71,10 @@ std::string horn_name(const Json& inputs) {
   return name;
 }
 
-constexpr double kMillimetresPerInch = 25.4;
 constexpr double kRecordedGainTolerance = 1e-4;  // dB: the recorded classical gain is printed to float precision
 
-float inches(const Json& millimetres) { return static_cast<float>(millimetres.get<double>() / kMillimetresPerInch); }
+// A length the sweep gives in mm, in inches as the kit read it.
+float inches(const Json& millimetres) { return to_inches(millimetres.get<float>(), kMillimetres); }
 
 // The horn of a sweep's inputs: a design (goal, guide, phase-error targets,
 // fixed plane) or dimensions (aperture, guide, and the length or both slant
