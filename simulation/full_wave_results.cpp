@@ -17,9 +17,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegreesPerRadian = 180.0 / kPi;
-// Wave impedance of free space, ohm: mu0 c, with mu0 = 4 pi 1e-7 H/m.
-constexpr double kFreeSpaceImpedanceOhm = 4e-7 * kPi * 299792458.0;
-constexpr double kLightSpeedMmPerNs = 299.792458;
 constexpr double kBoresightSpanDeg = 90.0;  // a beamwidth is sought within this angle of boresight
 
 double to_db(double power_ratio) { return 10.0 * std::log10(power_ratio); }
@@ -215,13 +212,17 @@ std::complex<double> spectrum_at(const ProbeRecord& record, double frequency_hz)
   return sum * (record.time_s[1] - record.time_s[0]);
 }
 
-double reflection_magnitude(std::complex<double> voltage, std::complex<double> current, double wave_impedance_ohm) {
-  return std::abs(voltage - wave_impedance_ohm * current) / std::abs(voltage + wave_impedance_ohm * current);
-}
-
-double te10_wave_impedance_ohm(double frequency_ghz, double a_mm) {
-  const double ratio = kLightSpeedMmPerNs / (2.0 * a_mm) / frequency_ghz;
-  return kFreeSpaceImpedanceOhm / std::sqrt(1.0 - ratio * ratio);
+double reflection_from_voltage_planes(const std::array<std::complex<double>, 3>& voltage) {
+  const auto& [v1, v2, v3] = voltage;
+  const std::complex<double> half_sum = (v1 + v3) / (2.0 * v2);  // cos(beta d)
+  // x = cos(beta d) - j sin(beta d); the principal root keeps sin(beta d) > 0.
+  const std::complex<double> x = half_sum - std::complex<double>(0.0, 1.0) * std::sqrt(1.0 - half_sum * half_sum);
+  const std::complex<double> incident = (v2 - v1 / x) / (x - 1.0 / x);
+  const double reflection = std::abs(v1 - incident) / std::abs(incident);
+  if (!std::isfinite(reflection)) {
+    throw std::runtime_error("the port's voltage planes cannot separate the incident wave from the reflected one");
+  }
+  return reflection;
 }
 
 FarField read_far_field(const std::filesystem::path& file) {

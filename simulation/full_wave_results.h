@@ -1,9 +1,10 @@
 // What a finished run gives, read back from the solver's files and reduced
 // to the horn's figures at each frequency: the port's reflection from its
-// voltage and current probes, and the directivity and the principal-plane
-// cuts from the far-field transform.
+// voltage probes, and the directivity and the principal-plane cuts from the
+// far-field transform.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <filesystem>
 #include <optional>
@@ -25,13 +26,19 @@ ProbeRecord read_probe(const std::filesystem::path& file);
 // Spectrum of a record at a frequency, Hz: the sum of value e^(-j 2 pi f t) dt.
 std::complex<double> spectrum_at(const ProbeRecord& record, double frequency_hz);
 
-// Reflection coefficient magnitude at the port, from the voltage and current
-// spectra and the mode's wave impedance (ohm): |U - Z I| / |U + Z I|.
-double reflection_magnitude(std::complex<double> voltage, std::complex<double> current, double wave_impedance_ohm);
-
-// TE-10 wave impedance of a guide of broad side a_mm at a frequency above
-// cutoff, ohm: Z0 / sqrt(1 - (fc / f)^2).
-double te10_wave_impedance_ohm(double frequency_ghz, double a_mm);
+// Reflection coefficient magnitude of a guide's one propagating mode, from
+// its voltage spectra at three equally spaced planes in the order the
+// incident wave meets them. There V_n = A x^n + B / x^n, x = e^(-j beta d):
+// V_1 + V_3 = (x + 1/x) V_2 gives x (the root of phase in (-pi, 0), the
+// wave that travels on), V_1 and V_2 then give A and B, and the reflection
+// is |B / A|. The fields themselves give beta, so neither the mode's wave
+// impedance nor the mesh's dispersion enters (three-plane standing-wave
+// separation; with voltage and current at one plane, the impedance's few
+// per cent of discretisation error moved |S11| by up to 4 dB from plane to
+// plane at -20 dB). Throws std::runtime_error when the voltages cannot
+// separate the two waves (no voltage at the middle plane, or a phase step of
+// 0 or a half turn).
+double reflection_from_voltage_planes(const std::array<std::complex<double>, 3>& voltage);
 
 // The far field's power density over theta (0 to 180 degrees) and phi (0 to
 // 90 degrees) at each frequency, as the transform wrote it.

@@ -47,14 +47,17 @@ constexpr double kClearanceWavelengths = 0.25;
 // Cells between the horn and the near-field box, and between the box and the layer.
 constexpr double kNearFieldGapCells = 3.0;
 
-// The excitation plane lies this many cells before the probe plane, and two
-// cells of guide separate it from the absorbing layer behind it.
+// The excitation plane lies this many cells before the first voltage plane,
+// and two cells of guide separate it from the absorbing layer behind it.
 constexpr double kPortCells = 5.0;
 constexpr double kBehindPortCells = 2.0;
 
 // The straight guide ahead of the throat is at least this many TE-10 guide
 // wavelengths at the lowest frequency long, so that the modes the throat
-// excites beyond TE-10 have died away at the probe plane.
+// excites beyond TE-10 have died away at the voltage planes (the last lies at
+// least half a guide wavelength from the throat; what is left of them there
+// the TE-10 weighting of the voltage integral rejects, the modes being
+// orthogonal).
 constexpr double kFeedGuideWavelengths = 1.0;
 
 // The Gaussian pulse's 20 dB half-width is this many times half the band, so
@@ -90,6 +93,17 @@ constexpr double kMaximumTransits = 40.0;
 constexpr int64_t kBytesPerCell = 200;
 
 double cutoff_ghz(double a_mm) { return kLightSpeedMmPerNs / (2.0 * a_mm); }
+
+// Spacing of the port's voltage planes, mm: the TE-10 phase step between two
+// of them, beta d, is a quarter turn at the mean of the band's lowest and
+// highest beta, d = pi / (beta_low + beta_high). Across the band it then
+// stays as far from 0 and from a half turn as it can, where three planes
+// could not tell the incident wave from the reflected one (over 10 to 14 GHz
+// in WR-90 it runs from 0.41 to 0.59 of a half turn). Two steps take at most
+// half a guide wavelength at the lowest frequency.
+double voltage_plane_spacing_mm(double lowest_ghz, double highest_ghz, double a_mm) {
+  return 1.0 / (2.0 / guide_wavelength_mm(lowest_ghz, a_mm) + 2.0 / guide_wavelength_mm(highest_ghz, a_mm));
+}
 
 double axis_extent(const std::vector<double>& lines) { return lines.back() - lines.front(); }
 
@@ -181,8 +195,11 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
 
   model.straight_guide_mm =
       std::max(horn.throat_section_mm, kFeedGuideWavelengths * guide_wavelength_mm(lowest, horn.guide_width_mm));
-  model.probe_z_mm = -model.straight_guide_mm;
-  model.excitation_z_mm = model.probe_z_mm - kPortCells * cell;
+  const double plane_spacing = voltage_plane_spacing_mm(lowest, highest, horn.guide_width_mm);
+  for (size_t i = 0; i < kVoltagePlanes; ++i) {
+    model.voltage_planes_z_mm[i] = -model.straight_guide_mm + static_cast<double>(i) * plane_spacing;
+  }
+  model.excitation_z_mm = model.voltage_planes_z_mm[0] - kPortCells * cell;
   const double layer = kAbsorbingLayerCells * cell;
   const double clearance = kClearanceWavelengths * wavelength_mm(lowest);
   const double gap = kNearFieldGapCells * cell;
@@ -193,7 +210,7 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
   model.domain = {{0.0, 0.0, low_z},
                   {outer_x + std::max(clearance, 2.0 * gap) + layer, outer_y + std::max(clearance, 2.0 * gap) + layer,
                    L + std::max(clearance, 2.0 * gap) + layer}};
-  model.near_field_box = {{0.0, 0.0, model.probe_z_mm}, {outer_x + gap, outer_y + gap, L + gap}};
+  model.near_field_box = {{0.0, 0.0, model.voltage_planes_z_mm[0]}, {outer_x + gap, outer_y + gap, L + gap}};
   model.boundaries = {Boundary::magnetic_wall, Boundary::absorbing, Boundary::electric_wall,
                       Boundary::absorbing,     Boundary::absorbing, Boundary::absorbing};
 
@@ -219,9 +236,10 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
   // time step and leave the staircase as it is).
   const double into_metal = kIntoMetalShare * cell;
   const double rim_z = L - into_metal;
-  model.lines_mm[2] = mesh_lines({low_z, model.excitation_z_mm, model.probe_z_mm, 0.0, rim_z,
-                                  model.near_field_box.high.z, model.domain.high.z},
-                                 {cell, {}});
+  std::vector<double> z_fixed{low_z, model.excitation_z_mm, 0.0, rim_z, model.near_field_box.high.z,
+                              model.domain.high.z};
+  z_fixed.insert(z_fixed.end(), model.voltage_planes_z_mm.begin(), model.voltage_planes_z_mm.end());
+  model.lines_mm[2] = mesh_lines(z_fixed, {cell, {}});
   std::vector<double> y_fixed{0.0, b, outer_y - into_metal * (1.0 + e_slope), model.near_field_box.high.y,
                               model.domain.high.y};
   double flare_cell = 0.0;

@@ -63,6 +63,7 @@ enum class Boundary {
 };
 
 inline constexpr int32_t kAbsorbingLayerCells = 8;
+inline constexpr size_t kVoltagePlanes = 3;
 
 struct HornModel {
   fabrication::HornDimensions horn;
@@ -83,7 +84,10 @@ struct HornModel {
   // takes the wave going back, to the throat at z = 0.
   double straight_guide_mm;
   double excitation_z_mm;  // plane where the TE-10 field is impressed
-  double probe_z_mm;       // plane of the port's voltage and current integrals
+  // The port's voltage planes, equally spaced from the first (the nearest to
+  // the excitation) towards the throat: the TE-10 voltage at three planes
+  // separates the incident wave from the reflected one.
+  std::array<double, kVoltagePlanes> voltage_planes_z_mm;
 
   Box domain;
   Box near_field_box;  // open on the symmetry planes and behind the horn

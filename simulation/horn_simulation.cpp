@@ -181,8 +181,8 @@ SimulationResult simulate(const fabrication::HornDimensions& horn, const Simulat
   const auto transform_start = std::chrono::steady_clock::now();
   on_progress({RunProgress::Stage::transforming, {}, model.end_energy_db, std::nullopt});
   run_solver(nf2ff, {std::string(kTransformFileName)}, folder.path(), [](std::string_view) {});
-  const ProbeRecord voltage = read_probe(folder.path() / kVoltageProbeName);
-  const ProbeRecord current = read_probe(folder.path() / kCurrentProbeName);
+  std::vector<ProbeRecord> voltages;
+  for (const std::string_view name : kVoltageProbeNames) voltages.push_back(read_probe(folder.path() / name));
   const FarField far_field = read_far_field(folder.path() / kFarFieldFileName);
   if (far_field.frequencies_hz.size() != model.frequencies_ghz.size()) {
     throw std::runtime_error("the far-field file holds other frequencies than the model's");
@@ -190,9 +190,9 @@ SimulationResult simulate(const fabrication::HornDimensions& horn, const Simulat
   for (size_t n = 0; n < model.frequencies_ghz.size(); ++n) {
     const double frequency_ghz = model.frequencies_ghz[n];
     const double frequency_hz = frequency_ghz * kHzPerGhz;
-    const double reflection =
-        reflection_magnitude(spectrum_at(voltage, frequency_hz), spectrum_at(current, frequency_hz),
-                             te10_wave_impedance_ohm(frequency_ghz, horn.guide_width_mm));
+    const double reflection = reflection_from_voltage_planes(
+        {spectrum_at(voltages[0], frequency_hz), spectrum_at(voltages[1], frequency_hz),
+         spectrum_at(voltages[2], frequency_hz)});
     result.frequencies.push_back(frequency_result(far_field, n, frequency_ghz, reflection));
   }
   result.transform_seconds = seconds_since(transform_start);
@@ -227,8 +227,9 @@ std::vector<std::filesystem::path> export_model(const fabrication::HornDimension
     out << "Full-wave model of a pyramidal horn for openEMS (written by kalven-kit simulate --export).\n\n"
         << "model.xml  the FDTD model: a quarter of the horn (x >= 0, y >= 0; the plane x = 0 is a\n"
         << "           magnetic wall, y = 0 an electric wall), lengths in mm. Conducting walls (Metal\n"
-        << "           'walls'), a TE-10 excitation and the port's voltage and current probes\n"
-        << "           (port_ut, port_it) in the straight guide, near-field dumps (nf2ff_E, nf2ff_H)\n"
+        << "           'walls'), a TE-10 excitation and the port's voltage probes at three\n"
+        << "           equally spaced planes (port_ut1..3) in the straight guide, from which the\n"
+        << "           incident and reflected waves follow, near-field dumps (nf2ff_E, nf2ff_H)\n"
         << "           at the band's frequencies, an 8-cell absorbing layer on the open faces.\n"
         << "nf2ff.xml  the far-field transform of the dumps, mirrored by the two symmetry planes,\n"
         << "           theta 0..180 and phi 0..90 degrees; it writes far_field.h5.\n"
@@ -238,8 +239,9 @@ std::vector<std::filesystem::path> export_model(const fabrication::HornDimension
         << " cells, about " << gigabytes(estimated_memory_bytes(model)) << " of memory;\n"
         << model.density.cells_per_wavelength << " cells per wavelength at the highest frequency, "
         << model.density.wall_cells_per_wavelength << " across the sloped E-plane walls.\n"
-        << "Throat plane at z = 0, aperture at z = " << horn.axial_length_mm << " mm, port probes at z = "
-        << model.probe_z_mm << " mm.\n";
+        << "Throat plane at z = 0, aperture at z = " << horn.axial_length_mm << " mm, voltage planes at z = "
+        << model.voltage_planes_z_mm[0] << ", " << model.voltage_planes_z_mm[1] << " and "
+        << model.voltage_planes_z_mm[2] << " mm.\n";
   });
   return {xml, transform, script, readme};
 }

@@ -83,9 +83,9 @@ Box port_plane(const HornModel& model, double z) {
   return {{0.0, 0.0, z}, {model.horn.guide_width_mm / 2.0, model.horn.guide_height_mm / 2.0, z}};
 }
 
-// TE-10 across the guide's broad side with x from the centre: E along y,
-// H against x for a wave going towards +z, as functions of the grid's
-// coordinates (mm). The voltage and current integrals take these as weights.
+// TE-10 across the guide's broad side with x from the centre: E along y, as a
+// function of the grid's coordinates (mm). The excitation and the voltage
+// integrals take it as their weight.
 std::string te10_profile(const HornModel& model) {
   return "cos(" + number(std::numbers::pi / model.horn.guide_width_mm) + "*x)";
 }
@@ -111,15 +111,15 @@ void write_dump(std::ostream& out, const HornModel& model, std::string_view name
       << "</FD_Samples>\n      </DumpBox>\n";
 }
 
-// ProbeBox Type 10 and 11: voltage and current integrals over the probe
-// plane weighted by a mode function (openEMS' mode matching), which openEMS
-// reads from the probe's Attributes.
-void write_probe(std::ostream& out, const HornModel& model, std::string_view name, int type,
-                 const std::string& mode_functions) {
-  out << "      <ProbeBox Name=\"" << name << "\" Type=\"" << type << "\" Weight=\"1\">\n"
-      << "        <Attributes " << mode_functions << "/>\n"
+// ProbeBox Type 10: the voltage integral over a plane of the guide weighted
+// by the mode's E field (openEMS' mode matching), which openEMS reads from
+// the probe's Attributes.
+void write_voltage_probe(std::ostream& out, const HornModel& model, std::string_view name, double z,
+                         const std::string& profile) {
+  out << "      <ProbeBox Name=\"" << name << "\" Type=\"10\" Weight=\"1\">\n"
+      << "        <Attributes ModeFunctionX=\"0\" ModeFunctionY=\"" << profile << "\" ModeFunctionZ=\"0\"/>\n"
       << "        <Primitives>\n";
-  write_box(out, port_plane(model, model.probe_z_mm), 0, "          ");
+  write_box(out, port_plane(model, z), 0, "          ");
   out << "        </Primitives>\n      </ProbeBox>\n";
 }
 
@@ -169,8 +169,9 @@ void write_openems_xml(std::ostream& out, const HornModel& model) {
   out << "        </Primitives>\n"
       << "        <Weight X=\"0\" Y=\"" << profile << "\" Z=\"0\"/>\n"
       << "      </Excitation>\n";
-  write_probe(out, model, kVoltageProbeName, 10, "ModeFunctionX=\"0\" ModeFunctionY=\"" + profile + "\" ModeFunctionZ=\"0\"");
-  write_probe(out, model, kCurrentProbeName, 11, "ModeFunctionX=\"-" + profile + "\" ModeFunctionY=\"0\" ModeFunctionZ=\"0\"");
+  for (size_t i = 0; i < kVoltagePlanes; ++i) {
+    write_voltage_probe(out, model, kVoltageProbeNames[i], model.voltage_planes_z_mm[i], profile);
+  }
   write_dump(out, model, kNearFieldEName, 10);
   write_dump(out, model, kNearFieldHName, 11);
   out << "    </Properties>\n"

@@ -4,6 +4,7 @@
 // 0.0.35, the version Debian ships, reads them.
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,11 +14,11 @@
 
 namespace kalven::simulation {
 
-// Names the solver gives its outputs: the port's voltage and current probes
-// (text files of time and value) and the near-field dumps (HDF5, one file per
-// face of the box: <name>_<face>.h5).
-inline constexpr std::string_view kVoltageProbeName = "port_ut";
-inline constexpr std::string_view kCurrentProbeName = "port_it";
+// Names the solver gives its outputs: the port's voltage probes, one per
+// voltage plane in the model's order (text files of time and value), and the
+// near-field dumps (HDF5, one file per face of the box: <name>_<face>.h5).
+inline constexpr std::array<std::string_view, kVoltagePlanes> kVoltageProbeNames = {"port_ut1", "port_ut2",
+                                                                                     "port_ut3"};
 inline constexpr std::string_view kNearFieldEName = "nf2ff_E";
 inline constexpr std::string_view kNearFieldHName = "nf2ff_H";
 inline constexpr int kNearFieldFaces = 3;  // x max, y max, z max: the symmetry planes mirror, the back is open

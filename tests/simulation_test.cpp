@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,19 +74,19 @@ struct XmlBox {
   Corner low, high;
 };
 
-// The boxes inside the element named `element` (its first occurrence).
+// The boxes inside every element named `element`, in the file's order.
 std::vector<XmlBox> boxes_of(const std::string& xml, const std::string& element) {
   const std::regex block("<" + element + R"((>| Name=)[\s\S]*?</)" + element + ">");
-  std::smatch found;
-  if (!std::regex_search(xml, found, block)) return {};
-  const std::string body = found[0];
   const std::regex box(
       R"RE(<P1 X="([^"]*)" Y="([^"]*)" Z="([^"]*)"/>\s*<P2 X="([^"]*)" Y="([^"]*)" Z="([^"]*)"/>)RE");
   std::vector<XmlBox> boxes;
-  for (auto b = std::sregex_iterator(body.begin(), body.end(), box); b != std::sregex_iterator(); ++b) {
-    const auto& m = *b;
-    boxes.push_back({{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])},
-                     {std::stod(m[4]), std::stod(m[5]), std::stod(m[6])}});
+  for (auto e = std::sregex_iterator(xml.begin(), xml.end(), block); e != std::sregex_iterator(); ++e) {
+    const std::string body = (*e)[0];
+    for (auto b = std::sregex_iterator(body.begin(), body.end(), box); b != std::sregex_iterator(); ++b) {
+      const auto& m = *b;
+      boxes.push_back({{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])},
+                       {std::stod(m[4]), std::stod(m[5]), std::stod(m[6])}});
+    }
   }
   return boxes;
 }
@@ -143,24 +145,34 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   EXPECT_DOUBLE_EQ(metal[1].low.y, b);
   for (const XmlBox& box : metal) EXPECT_DOUBLE_EQ(box.high.z, 0.0);
 
-  // The port: the quarter of the guide's cross-section, its probes at least a
-  // guide wavelength before the throat, the excitation behind them, both
-  // inside the straight guide.
+  // The port: the quarter of the guide's cross-section; its three voltage
+  // planes equally spaced, on mesh lines, the first at least a guide
+  // wavelength before the throat and the last at least half of one, a
+  // quarter of a guide wavelength apart at the one frequency (the phase step
+  // that best tells the incident wave from the reflected one); the
+  // excitation behind them, all inside the straight guide.
   const double lambda = kLightSpeedMmPerNs / kTestFrequencyGhz;
   const double guide_lambda = lambda / std::sqrt(1.0 - std::pow(lambda / (4.0 * a), 2));
   const std::vector<XmlBox> probe = boxes_of(xml, "ProbeBox");
   const std::vector<XmlBox> excitation = boxes_of(xml, "Excitation");
-  ASSERT_EQ(probe.size(), 1u);
+  ASSERT_EQ(probe.size(), 3u);
   ASSERT_EQ(excitation.size(), 1u);
-  for (const XmlBox& plane : {probe[0], excitation[0]}) {
+  std::vector<XmlBox> port_planes = probe;
+  port_planes.push_back(excitation[0]);
+  const std::vector<double> z_lines = grid_lines(xml, "Z");
+  for (const XmlBox& plane : port_planes) {
     EXPECT_EQ(plane.low.x, 0.0);
     EXPECT_EQ(plane.low.y, 0.0);
     EXPECT_DOUBLE_EQ(plane.high.x, a);
     EXPECT_DOUBLE_EQ(plane.high.y, b);
     EXPECT_EQ(plane.low.z, plane.high.z);
     EXPECT_GT(plane.low.z, metal[0].low.z);
+    EXPECT_NE(std::find(z_lines.begin(), z_lines.end(), plane.low.z), z_lines.end()) << plane.low.z;
   }
   EXPECT_LE(probe[0].low.z, -guide_lambda);
+  EXPECT_NEAR(probe[1].low.z - probe[0].low.z, guide_lambda / 4.0, 1e-9);
+  EXPECT_NEAR(probe[2].low.z - probe[1].low.z, guide_lambda / 4.0, 1e-9);
+  EXPECT_LE(probe[2].low.z, -guide_lambda / 2.0);
   EXPECT_LT(excitation[0].low.z, probe[0].low.z);
 
   // The box: the grid starts on the symmetry planes and reaches a quarter
@@ -242,6 +254,32 @@ TEST(SimulationResults, ProgressIsReadFromTheSolversLines) {
   // 20 dB fallen in 10 s after the peak: 15 dB more to -40 dB takes 7.5 s.
   EXPECT_DOUBLE_EQ(*estimate_remaining_s({100, 5.0, -5.0}, {900, 15.0, -25.0}, -40.0), 7.5);
   EXPECT_FALSE(estimate_remaining_s({100, 5.0, 0.0}, {200, 6.0, -1.0}, -40.0));
+}
+
+// Standing waves written out here, V(z) = e^(-j beta z) + G e^(j (beta z +
+// phase)) at three planes d apart: the reflection comes back whatever its
+// size and phase, wherever the first plane lies and whatever the phase step
+// beta d between 0 and a half turn (beta is not given: a mesh's dispersion
+// makes it differ from the guide's). Voltages that hold no wave are refused.
+TEST(SimulationResults, ThreeVoltagePlanesSeparateTheReflectedWave) {
+  const std::complex<double> j(0.0, 1.0);
+  for (const double reflection : {0.0, 0.003, 0.1, 0.5, 0.97}) {
+    for (const double phase : {0.0, 1.0, 2.5, -2.0}) {
+      for (const double step : {0.3, std::numbers::pi / 2, 2.8}) {
+        for (const double first : {0.0, 0.7, -3.0}) {
+          std::array<std::complex<double>, 3> voltage;
+          for (size_t n = 0; n < 3; ++n) {
+            const double beta_z = first + static_cast<double>(n) * step;
+            voltage[n] = 2.5 * (std::exp(-j * beta_z) + reflection * std::exp(j * (beta_z + phase)));
+          }
+          EXPECT_NEAR(reflection_from_voltage_planes(voltage), reflection, 1e-9)
+              << "phase " << phase << ", step " << step << ", first plane " << first;
+        }
+      }
+    }
+  }
+  EXPECT_THROW(reflection_from_voltage_planes({0.0, 0.0, 0.0}), std::runtime_error);
+  EXPECT_THROW(reflection_from_voltage_planes({1.0, 1.0, 1.0}), std::runtime_error);  // a phase step of 0
 }
 
 // A far-field file laid out as nf2ff writes it, written here with the HDF5
