@@ -99,7 +99,7 @@ double cutoff_ghz(double a_mm) { return kLightSpeedMmPerNs / (2.0 * a_mm); }
 // highest beta, d = pi / (beta_low + beta_high). Across the band it then
 // stays as far from 0 and from a half turn as it can, where three planes
 // could not tell the incident wave from the reflected one (over 10 to 14 GHz
-// in WR-90 it runs from 0.41 to 0.59 of a half turn). Two steps take at most
+// in WR-90 it runs from 0.38 to 0.62 of a half turn). Two steps take at most
 // half a guide wavelength at the lowest frequency.
 double voltage_plane_spacing_mm(double lowest_ghz, double highest_ghz, double a_mm) {
   return 1.0 / (2.0 / guide_wavelength_mm(lowest_ghz, a_mm) + 2.0 / guide_wavelength_mm(highest_ghz, a_mm));
