@@ -173,7 +173,13 @@ std::string fixed(double value, int digits) {
 
 std::string fixed(const json& value, int digits) { return value.is_number() ? fixed(value.get<double>(), digits) : "—"; }
 
-std::string time_text(double seconds) { return fixed(seconds / 60.0, 1) + " min"; }
+// A run's solver and transform time, with its solver threads where it had more than one.
+std::string run_time_text(const json& run) {
+  const std::string minutes =
+      fixed((run["solver_seconds"].get<double>() + run["transform_seconds"].get<double>()) / 60.0, 1) + " min";
+  const int threads = run.value("threads", 1);
+  return threads > 1 ? minutes + " (" + std::to_string(threads) + " threads)" : minutes;
+}
 
 // Richardson's extrapolation of values f1, f2, f3 on meshes of cells h1 >
 // h2 > h3 (here a wavelength over the level's cells per wavelength), when
@@ -185,7 +191,19 @@ std::string time_text(double seconds) { return fixed(seconds / 60.0, 1) + " min"
 // Validation in Computational Science and Engineering (1998), for unequal
 // refinement ratios. Orders beyond 8 are taken as 8: the finest value is
 // then the limit to within a few thousandths of its change.
-std::optional<double> extrapolated(const std::array<double, 3>& cell, const std::array<double, 3>& value) {
+struct Extrapolation {
+  double limit;
+  double order;
+};
+
+// Below this observed order the three values are taken as not yet in their
+// asymptotic range: a staircased wall's error falls at least as fast as the
+// cell, so a smaller order reads a slow drift as a far limit (the 24 dB
+// design at 12 GHz: 23.87, 23.90 and 23.93 dBi gave order 0.15 and a limit
+// of 24.71). The report shows such a limit in parentheses.
+constexpr double kLowestTrustedOrder = 1.0;
+
+std::optional<Extrapolation> extrapolated(const std::array<double, 3>& cell, const std::array<double, 3>& value) {
   const double d1 = value[1] - value[0];
   const double d2 = value[2] - value[1];
   if (d1 == 0.0 || d2 == 0.0 || (d1 > 0.0) != (d2 > 0.0)) return std::nullopt;
@@ -205,7 +223,13 @@ std::optional<double> extrapolated(const std::array<double, 3>& cell, const std:
     }
   }
   const double p = high;
-  return value[2] + d2 * std::pow(cell[2], p) / (std::pow(cell[1], p) - std::pow(cell[2], p));
+  return Extrapolation{value[2] + d2 * std::pow(cell[2], p) / (std::pow(cell[1], p) - std::pow(cell[2], p)), p};
+}
+
+std::string limit_text(const std::optional<Extrapolation>& extrapolation) {
+  if (!extrapolation) return "no limit";
+  const std::string limit = fixed(extrapolation->limit, 2);
+  return extrapolation->order < kLowestTrustedOrder ? "(" + limit + ")" : limit;
 }
 
 int report(int argc, char** argv) {
@@ -238,8 +262,8 @@ int report(int argc, char** argv) {
      << "phase errors; the full-wave model is `kalven-kit simulate`'s quarter model. Directivity is on boresight;\n"
      << "the model's gain is the aperture model's on-axis gain (it has no losses, so it is its directivity). The\n"
      << "beamwidths are full widths of the E- and H-plane cuts; the model's cuts carry the obliquity factor.\n"
-     << "Times are wall clock of one solver thread on a two-core machine shared with compilers and a second run\n"
-     << "(the solver got from half a core to a whole one). `pattern_accuracy` writes\n"
+     << "Times are wall clock of one solver thread (two where the table says so) on a two-core machine shared with\n"
+     << "compilers and a second run (a thread got from half a core to a whole one). `pattern_accuracy` writes\n"
      << "the file anew: run `simulation_convergence report` after it.\n\n"
      << "A mesh level is set by the run's highest frequency, so a run over 10 to 14 GHz meshes 12 GHz finer than\n"
      << "a run at 12 GHz alone; the 20 dB horn was run both ways. Across the sloped E-plane walls a mesh line\n"
@@ -251,8 +275,11 @@ int report(int argc, char** argv) {
      << "the order observed from the three finest meshes' cells (for the levels a wavelength over 15, 20 and 25;\n"
      << "meshes named CELLS/WALL_CELLS are finer ones run to show where the levels converge); it is left out where\n"
      << "the three values do not approach a limit (changes of alternating sign, or a second change too large for\n"
-     << "any positive order). A design's finest run counts as converged at the frequencies where the next coarser\n"
-     << "mesh lies within 0.1 dB of it and it within 0.05 dB of the extrapolated value.\n\n"
+     << "any positive order), and put in parentheses where the observed order is below 1: a staircased wall's\n"
+     << "error falls at least as fast as the cell, so the three values are not yet in their asymptotic range and a\n"
+     << "slow drift reads as a far limit. A design's finest run counts as converged at the frequencies where the\n"
+     << "next coarser mesh lies within 0.1 dB of it and it within 0.05 dB of the extrapolated value (a limit in\n"
+     << "parentheses may count: an order of 1 or more would put it nearer still).\n\n"
      << "The excitation's spectrum lies within about 3 dB of its peak across the band. When the band's edges lay\n"
      << "9 dB down, the top frequency strayed: the 20 dB horn read 20.71 and 20.35 dBi at 14 GHz on the normal and\n"
      << "fine meshes of the band run, 20.54 and 20.60 run at 14 GHz alone, and 20.55 on the normal mesh with the\n"
@@ -273,7 +300,7 @@ int report(int argc, char** argv) {
     md << '\n';
     for (const auto& [cells, run] : runs) {
       md << "| " << run["mesh"]["level"].get<std::string>() << " | " << run["mesh"]["cells"].get<int64_t>() << " | "
-         << time_text(run["solver_seconds"].get<double>() + run["transform_seconds"].get<double>()) << " |";
+         << run_time_text(run) << " |";
       for (const json& f : run["frequencies"]) md << ' ' << fixed(f["directivity_dbi"], 2) << " |";
       md << '\n';
     }
@@ -290,10 +317,10 @@ int report(int argc, char** argv) {
           cell[level] = 1.0 / (*finest_three[level])["mesh"]["cells_per_wavelength"].get<double>();
           value[level] = (*finest_three[level])["frequencies"][n]["directivity_dbi"].get<double>();
         }
-        const std::optional<double> limit = extrapolated(cell, value);
-        md << ' ' << (limit ? fixed(*limit, 2) : std::string("no limit")) << " |";
-        const bool converged = limit && std::abs(value[1] - value[2]) <= kNormalToFineDb &&
-                               std::abs(value[2] - *limit) <= kFineToLimitDb;
+        const std::optional<Extrapolation> extrapolation = extrapolated(cell, value);
+        md << ' ' << limit_text(extrapolation) << " |";
+        const bool converged = extrapolation && std::abs(value[1] - value[2]) <= kNormalToFineDb &&
+                               std::abs(value[2] - extrapolation->limit) <= kFineToLimitDb;
         finest_run["frequencies"][n]["converged"] = converged;
         every_frequency = every_frequency && converged;
       }
