@@ -261,15 +261,38 @@ CommandResult run(const std::string& command) {
   return {::pclose(pipe), output};
 }
 
+std::filesystem::path scratch_root() { return std::filesystem::path(testing::TempDir()) / "kalven_fabrication"; }
+
+// The scratch folders this process made.
+std::vector<std::filesystem::path>& scratch_folders() {
+  static std::vector<std::filesystem::path> folders;
+  return folders;
+}
+
 // A scratch folder per test, emptied first.
 std::filesystem::path scratch_folder() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   const std::filesystem::path folder =
-      std::filesystem::path(testing::TempDir()) / "kalven_fabrication" / (std::string(info->test_suite_name()) + "." + info->name());
+      scratch_root() / (std::string(info->test_suite_name()) + "." + info->name());
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
+  scratch_folders().push_back(folder);
   return folder;
 }
+
+// This process's scratch folders go when every test has passed (after a
+// failure they stay for a look at what was written), and the root with the
+// last of them: tests run in parallel processes may still be using others.
+class ScratchCleanup : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (!testing::UnitTest::GetInstance()->Passed()) return;
+    for (const std::filesystem::path& folder : scratch_folders()) std::filesystem::remove_all(folder);
+    std::error_code not_empty;
+    std::filesystem::remove(scratch_root(), not_empty);
+  }
+};
+[[maybe_unused]] testing::Environment* const kScratchCleanup = testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 #define SKIP_WITHOUT(program)                                              \
   if (std::string(program).empty()) GTEST_SKIP() << #program " not found"

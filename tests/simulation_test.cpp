@@ -444,6 +444,7 @@ TEST(SimulationRun, AnInterruptLeavesNoProcessAndNoFolder) {
   EXPECT_TRUE(solver_seen);
   EXPECT_EQ(child_count(), 0);
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  std::filesystem::remove_all(tmp);
 }
 
 // The tolerance: the aperture model leaves out the currents on the outside
