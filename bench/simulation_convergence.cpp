@@ -181,16 +181,7 @@ std::string run_time_text(const json& run) {
   return threads > 1 ? minutes + " (" + std::to_string(threads) + " threads)" : minutes;
 }
 
-// Richardson's extrapolation of values f1, f2, f3 on meshes of cells h1 >
-// h2 > h3 (here a wavelength over the level's cells per wavelength), when
-// they approach a limit monotonically: with f = f* + C h^p, the observed
-// order p solves (h1^p - h2^p) / (h2^p - h3^p) = (f1 - f2) / (f2 - f3)
-// (found by bisection; the left side grows with p), and the limit is
-// f* = f3 + (f3 - f2) h3^p / (h2^p - h3^p). Source: L. F. Richardson,
-// Phil. Trans. R. Soc. A 210 (1911); P. J. Roache, Verification and
-// Validation in Computational Science and Engineering (1998), for unequal
-// refinement ratios. Orders beyond 8 are taken as 8: the finest value is
-// then the limit to within a few thousandths of its change.
+// A limit of the mesh sequence and the order observed on the way to it.
 struct Extrapolation {
   double limit;
   double order;
@@ -203,6 +194,16 @@ struct Extrapolation {
 // of 24.71). The report shows such a limit in parentheses.
 constexpr double kLowestTrustedOrder = 1.0;
 
+// Richardson's extrapolation of values f1, f2, f3 on meshes of cells h1 >
+// h2 > h3 (here a wavelength over the level's cells per wavelength), when
+// they approach a limit monotonically: with f = f* + C h^p, the observed
+// order p solves (h1^p - h2^p) / (h2^p - h3^p) = (f1 - f2) / (f2 - f3)
+// (found by bisection; the left side grows with p), and the limit is
+// f* = f3 + (f3 - f2) h3^p / (h2^p - h3^p). Source: L. F. Richardson,
+// Phil. Trans. R. Soc. A 210 (1911); P. J. Roache, Verification and
+// Validation in Computational Science and Engineering (1998), for unequal
+// refinement ratios. Orders beyond 8 are taken as 8: the finest value is
+// then the limit to within a few thousandths of its change.
 std::optional<Extrapolation> extrapolated(const std::array<double, 3>& cell, const std::array<double, 3>& value) {
   const double d1 = value[1] - value[0];
   const double d2 = value[2] - value[1];

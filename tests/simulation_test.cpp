@@ -159,7 +159,7 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   ASSERT_EQ(excitation.size(), 1u);
   std::vector<XmlBox> port_planes = probe;
   port_planes.push_back(excitation[0]);
-  const std::vector<double> z_lines = grid_lines(xml, "Z");
+  const std::vector<double> x = grid_lines(xml, "X"), y = grid_lines(xml, "Y"), z = grid_lines(xml, "Z");
   for (const XmlBox& plane : port_planes) {
     EXPECT_EQ(plane.low.x, 0.0);
     EXPECT_EQ(plane.low.y, 0.0);
@@ -167,7 +167,7 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
     EXPECT_DOUBLE_EQ(plane.high.y, b);
     EXPECT_EQ(plane.low.z, plane.high.z);
     EXPECT_GT(plane.low.z, metal[0].low.z);
-    EXPECT_NE(std::find(z_lines.begin(), z_lines.end(), plane.low.z), z_lines.end()) << plane.low.z;
+    EXPECT_NE(std::find(z.begin(), z.end(), plane.low.z), z.end()) << plane.low.z;
   }
   EXPECT_LE(probe[0].low.z, -guide_lambda);
   EXPECT_NEAR(probe[1].low.z - probe[0].low.z, guide_lambda / 4.0, 1e-9);
@@ -178,7 +178,6 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   // The box: the grid starts on the symmetry planes and reaches a quarter
   // wavelength plus the absorbing layer beyond the aperture's rim; the
   // near-field faces lie between the horn and the layer.
-  const std::vector<double> x = grid_lines(xml, "X"), y = grid_lines(xml, "Y"), z = grid_lines(xml, "Z");
   EXPECT_EQ(x.front(), 0.0);
   EXPECT_EQ(y.front(), 0.0);
   EXPECT_GE(x.back() - A, lambda / 4.0);
