@@ -103,7 +103,9 @@ std::array<Box, kNearFieldFaces> near_field_faces(const Box& box) {
 
 void write_dump(std::ostream& out, const HornModel& model, std::string_view name, int dump_type) {
   // DumpType 10 and 11: E and H in the frequency domain at FD_Samples;
-  // DumpMode 1: interpolated to the cell centres; FileType 1: HDF5.
+  // DumpMode 1: interpolated to the mesh's nodes, so each face's samples lie
+  // on its own plane (the HDF5 file's mesh holds the face's line alone along
+  // its normal); FileType 1: HDF5.
   out << "      <DumpBox Name=\"" << name << "\" DumpType=\"" << dump_type
       << "\" DumpMode=\"1\" FileType=\"1\">\n        <Primitives>\n";
   for (const Box& face : near_field_faces(model.near_field_box)) write_box(out, face, 0, "          ");
