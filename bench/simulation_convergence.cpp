@@ -287,7 +287,20 @@ int report(int argc, char** argv) {
      << "wider pulse; the other frequencies did not move (0.001 dB). Two other parts of the model were checked\n"
      << "and kept: twice and four times the air between the horn and the absorbing layer (half and one\n"
      << "wavelength) moved the 20 dB horn at 14 GHz by 0.007 dB, and closing the near-field box behind the horn\n"
-     << "(its back face, around the feed guide) moved the 15 dB design by at most 0.011 dB.\n\n";
+     << "(its back face, around the feed guide) moved the 15 dB design by at most 0.011 dB.\n\n"
+     << "Much of the drift that remains is the quarter model's magnetic symmetry wall, measured after these runs\n"
+     << "were made. openEMS 0.0.35 applies it half a cell inside the domain, on the first line of the dual grid,\n"
+     << "not on the domain's face at x = 0: the feed guide's TE-10 phase constant, read from the three voltage\n"
+     << "planes at the fine mesh over 10 to 14 GHz, is that of a WR-90 guide 22.07 to 22.19 mm wide (22.86 mm\n"
+     << "built, first x cell 0.82 mm). With the first two x lines half a cell either side of the symmetry plane\n"
+     << "it reads 22.89 to 23.03 mm, the rest being the mesh's dispersion. So every run here models a horn one\n"
+     << "first x cell narrower than the one built, an error that shrinks with the cell. On an open-ended WR-90\n"
+     << "guide (3 mm walls) the directivity at 10 GHz fell 0.11 dB from coarse to 50 cells a wavelength (7.43,\n"
+     << "7.42, 7.38, 7.35, 7.32 dBi); with the plane straddled the four meshes up to 35 agree within 0.03 dB.\n"
+     << "On the 15 dB design with 3 mm walls it takes the spread from coarse to 35 cells a wavelength at 11 and\n"
+     << "12 GHz from 0.08 and 0.11 dB to 0.03 and 0.09 dB. Which node of the near-field faces the transform\n"
+     << "should take as lying on the mirror plane then still moves the result by 0.03 to 0.07 dB; a model that\n"
+     << "does not use the magnetic plane is the check that settles it, before the references are run again.\n\n";
   for (const auto& [name, runs] : designs) {
     md << "### " << name << "\n\n";
     const json& any = runs.begin()->second;
