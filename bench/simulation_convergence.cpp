@@ -53,8 +53,10 @@ constexpr double kNormalToFineDb = 0.1;
 constexpr double kFineToLimitDb = 0.05;
 constexpr std::string_view kConvergenceRule =
     "Converged where, of the design's three finest meshes, the middle one's directivity lies within 0.1 dB of "
-    "the finest one's and the finest within 0.05 dB of their Richardson limit (bench/simulation_convergence "
-    "report).";
+    "the finest one's and the finest within 0.05 dB of their Richardson limit, or, where the three oscillate or "
+    "lie within 0.01 dB, half their range is within 0.05 dB (bench/simulation_convergence report).";
+constexpr std::string_view kEarlierModel =
+    "Not checked: made with an earlier revision of the full-wave model (model_revision) than the current one.";
 
 json optional_number(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
 
@@ -133,6 +135,7 @@ int run(int argc, char** argv) {
                 {"solver_seconds", result.solver_seconds},
                 {"transform_seconds", result.transform_seconds},
                 {"threads", request.threads},
+                {"model_revision", simulation::kModelRevision},
                 {"frequencies", json::array()}};
   for (const simulation::FullWaveFrequency& f : result.frequencies) {
     const simulation::ModelFigures model = simulation::aperture_model_figures(f.frequency_ghz, design.horn);
@@ -174,6 +177,21 @@ std::string fixed(double value, int digits) {
 std::string fixed(const json& value, int digits) { return value.is_number() ? fixed(value.get<double>(), digits) : "—"; }
 
 // A run's solver and transform time, with its solver threads where it had more than one.
+// The model that made a run: runs from before the revision was recorded are
+// of the first.
+int32_t model_revision(const json& run) { return run.value("model_revision", 1); }
+
+std::string revision_text(const json& run) {
+  const int32_t revision = model_revision(run);
+  return revision == simulation::kModelRevision ? "" : " (model " + std::to_string(revision) + ")";
+}
+
+void write_run(const std::string& file, const json& run) {
+  std::ofstream out(file, std::ios::trunc);
+  out << run.dump(1) << '\n';
+  if (!out) throw std::runtime_error("cannot write " + file);
+}
+
 std::string run_time_text(const json& run) {
   const std::string minutes =
       fixed((run["solver_seconds"].get<double>() + run["transform_seconds"].get<double>()) / 60.0, 1) + " min";
@@ -227,7 +245,26 @@ std::optional<Extrapolation> extrapolated(const std::array<double, 3>& cell, con
   return Extrapolation{value[2] + d2 * std::pow(cell[2], p) / (std::pow(cell[1], p) - std::pow(cell[2], p)), p};
 }
 
-std::string limit_text(const std::optional<Extrapolation>& extrapolation) {
+// A run's own spread: it ends when the field energy has fallen 60 dB, and
+// the spectra it leaves out move the directivity by under 0.01 dB
+// (simulation/horn_model.cpp). Three values within it show no order.
+constexpr double kRunSpreadDb = 0.01;
+
+// Where the three values oscillate (their changes alternate in sign), or lie
+// within a run's own spread, they have no Richardson limit; half their range
+// bounds the finest one's error instead. Source: F. Stern, R. V. Wilson,
+// H. W. Coleman and E. G. Paterson, J. Fluids Eng. 123 (2001) 793,
+// oscillatory convergence.
+std::optional<double> bounding_half_range(const std::array<double, 3>& value) {
+  const double d1 = value[1] - value[0];
+  const double d2 = value[2] - value[1];
+  const double range = std::max({value[0], value[1], value[2]}) - std::min({value[0], value[1], value[2]});
+  if (!(d1 * d2 < 0.0) && !(range <= kRunSpreadDb)) return std::nullopt;
+  return range / 2.0;
+}
+
+std::string limit_text(const std::optional<Extrapolation>& extrapolation, const std::optional<double>& half_range) {
+  if (half_range) return "±" + fixed(*half_range, 2);
   if (!extrapolation) return "no limit";
   const std::string limit = fixed(extrapolation->limit, 2);
   return extrapolation->order < kLowestTrustedOrder ? "(" + limit + ")" : limit;
@@ -238,9 +275,10 @@ int report(int argc, char** argv) {
     std::cerr << "usage: simulation_convergence report ACCURACY.md RUN.json...\n";
     return 2;
   }
-  // The runs by design, each design's by its cells per wavelength.
+  // The runs by design, each design's by its cells per wavelength, with the
+  // file each came from.
   std::map<std::string, std::map<double, json>> designs;
-  std::map<std::string, std::string> finest_files;  // the file of each design's finest run
+  std::map<std::string, std::map<double, std::string>> files;
   for (int i = 3; i < argc; ++i) {
     std::ifstream in(argv[i]);
     if (!in) throw std::runtime_error(std::string("cannot read ") + argv[i]);
@@ -254,7 +292,7 @@ int report(int argc, char** argv) {
                              (first == last ? fixed(first, 1) : fixed(first, 1) + " to " + fixed(last, 1)) + " GHz";
     const double cells = run["mesh"]["cells_per_wavelength"].get<double>();
     designs[name][cells] = run;
-    if (designs[name].rbegin()->first == cells) finest_files[name] = argv[i];
+    files[name][cells] = argv[i];
   }
   std::ostringstream md;
   md << kSectionHeading << "\n\n"
@@ -274,13 +312,15 @@ int report(int argc, char** argv) {
      << "metal or air by the solver's rounding, and runs ended at -40 dB: on the 20 dB horn at 12 GHz the three\n"
      << "levels gave 19.87, 19.98 and 19.82 dBi, with no limit in sight. The extrapolated row is Richardson's, with\n"
      << "the order observed from the three finest meshes' cells (for the levels a wavelength over 15, 20 and 25;\n"
-     << "meshes named CELLS/WALL_CELLS are finer ones run to show where the levels converge); it is left out where\n"
-     << "the three values do not approach a limit (changes of alternating sign, or a second change too large for\n"
-     << "any positive order), and put in parentheses where the observed order is below 1: a staircased wall's\n"
-     << "error falls at least as fast as the cell, so the three values are not yet in their asymptotic range and a\n"
-     << "slow drift reads as a far limit. A design's finest run counts as converged at the frequencies where the\n"
-     << "next coarser mesh lies within 0.1 dB of it and it within 0.05 dB of the extrapolated value (a limit in\n"
-     << "parentheses may count: an order of 1 or more would put it nearer still).\n\n"
+     << "meshes named CELLS/WALL_CELLS are finer ones run to show where the levels converge). Where the three\n"
+     << "values oscillate (changes of alternating sign), or lie within 0.01 dB (a run's own spread), the row gives\n"
+     << "half their range instead, as a bound on the finest one's error (Stern, Wilson, Coleman and Paterson,\n"
+     << "J. Fluids Eng. 123, 2001); it reads \"no limit\" where a second change is too large for any positive\n"
+     << "order, and puts a limit in parentheses where the observed order is below 1: a staircased wall's error\n"
+     << "falls at least as fast as the cell, so the three values are not yet in their asymptotic range and a slow\n"
+     << "drift reads as a far limit. A design's finest run counts as converged at the frequencies where the next\n"
+     << "coarser mesh lies within 0.1 dB of it and it within 0.05 dB of the extrapolated value, or the half range\n"
+     << "is within 0.05 dB (a limit in parentheses may count: an order of 1 or more would put it nearer still).\n\n"
      << "The excitation's spectrum lies within about 3 dB of its peak across the band. When the band's edges lay\n"
      << "9 dB down, the top frequency strayed: the 20 dB horn read 20.71 and 20.35 dBi at 14 GHz on the normal and\n"
      << "fine meshes of the band run, 20.54 and 20.60 run at 14 GHz alone, and 20.55 on the normal mesh with the\n"
@@ -288,19 +328,20 @@ int report(int argc, char** argv) {
      << "and kept: twice and four times the air between the horn and the absorbing layer (half and one\n"
      << "wavelength) moved the 20 dB horn at 14 GHz by 0.007 dB, and closing the near-field box behind the horn\n"
      << "(its back face, around the feed guide) moved the 15 dB design by at most 0.011 dB.\n\n"
-     << "Much of the drift that remains is the quarter model's magnetic symmetry wall, measured after these runs\n"
-     << "were made. openEMS 0.0.35 applies it half a cell inside the domain, on the first line of the dual grid,\n"
-     << "not on the domain's face at x = 0: the feed guide's TE-10 phase constant, read from the three voltage\n"
-     << "planes at the fine mesh over 10 to 14 GHz, is that of a WR-90 guide 22.07 to 22.19 mm wide (22.86 mm\n"
-     << "built, first x cell 0.82 mm). With the first two x lines half a cell either side of the symmetry plane\n"
-     << "it reads 22.89 to 23.03 mm, the rest being the mesh's dispersion. So every run here models a horn one\n"
-     << "first x cell narrower than the one built, an error that shrinks with the cell. On an open-ended WR-90\n"
-     << "guide (3 mm walls) the directivity at 10 GHz fell 0.11 dB from coarse to 50 cells a wavelength (7.43,\n"
-     << "7.42, 7.38, 7.35, 7.32 dBi); with the plane straddled the four meshes up to 35 agree within 0.03 dB.\n"
-     << "On the 15 dB design with 3 mm walls it takes the spread from coarse to 35 cells a wavelength at 11 and\n"
-     << "12 GHz from 0.08 and 0.11 dB to 0.03 and 0.09 dB. Which node of the near-field faces the transform\n"
-     << "should take as lying on the mirror plane then still moves the result by 0.03 to 0.07 dB; a model that\n"
-     << "does not use the magnetic plane is the check that settles it, before the references are run again.\n\n";
+     << "The model's revision 2 (`model_revision` in each run; rows marked \"model 1\" are of the first) puts the\n"
+     << "magnetic symmetry wall on its plane and gives the walls one thickness at every level. openEMS 0.0.35\n"
+     << "applies the magnetic wall of the domain's low x face half a cell inside the domain, on the first line of\n"
+     << "the dual grid. The first model's grid started on the plane x = 0, so it modelled a horn one first x cell\n"
+     << "narrower than the one built: the feed guide's TE-10 phase constant, read from the three voltage planes\n"
+     << "at the fine mesh over 10 to 14 GHz, was that of a WR-90 guide 22.07 to 22.19 mm wide (22.86 mm built,\n"
+     << "first x cell 0.82 mm). With the first two x lines half a cell either side of the plane it is 22.89 to\n"
+     << "23.03 mm, the rest being the mesh's dispersion, and an open-ended WR-90 guide radiates as a model of its\n"
+     << "whole width (no magnetic wall) does, within 0.003 dB at the coarse, normal and fine meshes; starting on\n"
+     << "the plane it stood 0.17 dB higher at the coarse mesh and 0.11 dB at the fine one. The walls were two\n"
+     << "cells of each level thick and thinned as the mesh refined; they are now the coarse level's thickness at\n"
+     << "every level. On the 15 dB design the spread of the five meshes from coarse to 50 cells a wavelength\n"
+     << "fell from 0.14, 0.24 and 0.26 dB at 10, 11 and 12 GHz to 0.05, 0.07 and 0.14 dB. Convergence is checked\n"
+     << "among a design's runs of the current model; a finest run of the first model counts as unconverged.\n\n";
   for (const auto& [name, runs] : designs) {
     md << "### " << name << "\n\n";
     const json& any = runs.begin()->second;
@@ -312,17 +353,27 @@ int report(int argc, char** argv) {
     md << "\n|---|---|---|";
     for (size_t n = 0; n < any["frequencies"].size(); ++n) md << "---|";
     md << '\n';
+    std::map<double, const json*> current;  // the runs of the model as it is now
     for (const auto& [cells, run] : runs) {
-      md << "| " << run["mesh"]["level"].get<std::string>() << " | " << run["mesh"]["cells"].get<int64_t>() << " | "
-         << run_time_text(run) << " |";
+      md << "| " << run["mesh"]["level"].get<std::string>() << revision_text(run) << " | "
+         << run["mesh"]["cells"].get<int64_t>() << " | " << run_time_text(run) << " |";
       for (const json& f : run["frequencies"]) md << ' ' << fixed(f["directivity_dbi"], 2) << " |";
       md << '\n';
+      if (model_revision(run) == simulation::kModelRevision) current[cells] = &run;
     }
-    if (runs.size() >= 3) {
-      // The three finest meshes.
-      std::vector<const json*> finest_three;
-      for (auto r = runs.rbegin(); finest_three.size() < 3; ++r) finest_three.insert(finest_three.begin(), &r->second);
+    // A finest run of an earlier model is not checked against the current one.
+    if (model_revision(runs.rbegin()->second) != simulation::kModelRevision) {
       json finest_run = runs.rbegin()->second;
+      for (json& f : finest_run["frequencies"]) f["converged"] = false;
+      finest_run["converged"] = false;
+      finest_run["convergence"] = std::string(kEarlierModel);
+      write_run(files.at(name).rbegin()->second, finest_run);
+    }
+    if (current.size() >= 3) {
+      // The three finest meshes of the current model.
+      std::vector<const json*> finest_three;
+      for (auto r = current.rbegin(); finest_three.size() < 3; ++r) finest_three.insert(finest_three.begin(), r->second);
+      json finest_run = *current.rbegin()->second;
       bool every_frequency = true;
       md << "| extrapolated | | |";
       for (size_t n = 0; n < any["frequencies"].size(); ++n) {
@@ -332,9 +383,11 @@ int report(int argc, char** argv) {
           value[level] = (*finest_three[level])["frequencies"][n]["directivity_dbi"].get<double>();
         }
         const std::optional<Extrapolation> extrapolation = extrapolated(cell, value);
-        md << ' ' << limit_text(extrapolation) << " |";
-        const bool converged = extrapolation && std::abs(value[1] - value[2]) <= kNormalToFineDb &&
-                               std::abs(value[2] - extrapolation->limit) <= kFineToLimitDb;
+        const std::optional<double> half_range = bounding_half_range(value);
+        md << ' ' << limit_text(extrapolation, half_range) << " |";
+        const bool converged = std::abs(value[1] - value[2]) <= kNormalToFineDb &&
+                               ((extrapolation && std::abs(value[2] - extrapolation->limit) <= kFineToLimitDb) ||
+                                (half_range && *half_range <= kFineToLimitDb));
         finest_run["frequencies"][n]["converged"] = converged;
         every_frequency = every_frequency && converged;
       }
@@ -345,8 +398,7 @@ int report(int argc, char** argv) {
       // gain models' comparison (bench/model_accuracy).
       finest_run["converged"] = every_frequency;
       finest_run["convergence"] = std::string(kConvergenceRule);
-      std::ofstream marked(finest_files.at(name), std::ios::trunc);
-      marked << finest_run.dump(1) << '\n';
+      write_run(files.at(name).at(current.rbegin()->first), finest_run);
     }
     md << "| model | | |";
     for (const json& f : any["frequencies"]) md << ' ' << fixed(f["model"]["gain_dbi"], 2) << " |";

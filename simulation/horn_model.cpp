@@ -34,15 +34,35 @@ constexpr MeshDensity kFine{25.0, 160.0};
 // apart.
 constexpr double kIntoMetalShare = 1e-4;
 
-// Wall thickness across its own plane, in cells of the axis it is measured
-// along, plus the wall's rise over one cell along z: every column of cells
-// that crosses a sloped wall then meets at least one conducting edge, so the
-// staircase has no holes.
+// Wall thickness across its own plane, in cells of the coarse level along the
+// axis it is measured along, plus the wall's rise over one such cell along z:
+// every column of cells that crosses a sloped wall then meets at least one
+// conducting edge, at the coarse level and so at every finer one, and the
+// walls are the same at every level. Walls of each level's own cells thinned
+// as the mesh refined and moved the 15 dB WR-90 design at 10 GHz by 0.14 dB
+// from the coarse mesh to 50 cells a wavelength; walls of the coarse level's
+// thickness at every mesh moved it by 0.03 dB.
 constexpr double kWallCells = 2.0;
 
 // Air between the horn and the absorbing layer: a quarter of the longest
 // wavelength (the layer absorbs the near field poorly any closer).
 constexpr double kClearanceWavelengths = 0.25;
+
+// openEMS 0.0.35 applies the magnetic wall of the domain's low x face half a
+// cell inside the domain, on the first line of the dual grid, where it sets
+// the tangential H to zero. So the first two x lines lie half a cell either
+// side of the symmetry plane x = 0, and the wall acts on the plane. Measured
+// in WR-90's feed guide at the fine mesh over 10 to 14 GHz: with the grid
+// starting on the plane, the TE-10 phase constant read from the voltage
+// planes was that of a guide 22.07 to 22.19 mm wide (22.86 mm built, the
+// first x cell 0.82 mm); straddling the plane it is 22.89 to 23.03 mm, the
+// rest being the mesh's dispersion. An open-ended WR-90 guide modelled this
+// way radiates as a model of its whole width (no magnetic wall) does, within
+// 0.003 dB at the coarse, normal and fine meshes; starting on the plane it
+// stood 0.17 dB higher at the coarse mesh and 0.11 dB at the fine one. The
+// near-field faces start on the domain's face, and the transform mirrors
+// them about x = 0.
+constexpr double kSymmetryPlaneCellShare = 0.5;
 
 // Cells between the horn and the near-field box, and between the box and the layer.
 constexpr double kNearFieldGapCells = 3.0;
@@ -188,8 +208,11 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
   const double L = horn.axial_length_mm;
   const double h_slope = (A - a) / L;
   const double e_slope = (B - b) / L;
-  const double tx = kWallCells * cell + h_slope * cell;
-  const double ty = kWallCells * wall_cell + e_slope * cell;
+  const double coarse_cell = wavelength_mm(highest) / std::min(kCoarse.cells_per_wavelength, density.cells_per_wavelength);
+  const double coarse_wall_cell =
+      wavelength_mm(highest) / std::min(kCoarse.wall_cells_per_wavelength, density.wall_cells_per_wavelength);
+  const double tx = kWallCells * coarse_cell + h_slope * coarse_cell;
+  const double ty = kWallCells * coarse_wall_cell + e_slope * coarse_cell;
   model.wall_across_x_mm = tx;
   model.wall_across_y_mm = ty;
 
@@ -207,10 +230,11 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
 
   const double outer_x = A + tx;
   const double outer_y = B + ty;
-  model.domain = {{0.0, 0.0, low_z},
+  const double low_x = -kSymmetryPlaneCellShare * cell;
+  model.domain = {{low_x, 0.0, low_z},
                   {outer_x + std::max(clearance, 2.0 * gap) + layer, outer_y + std::max(clearance, 2.0 * gap) + layer,
                    L + std::max(clearance, 2.0 * gap) + layer}};
-  model.near_field_box = {{0.0, 0.0, model.voltage_planes_z_mm[0]}, {outer_x + gap, outer_y + gap, L + gap}};
+  model.near_field_box = {{low_x, 0.0, model.voltage_planes_z_mm[0]}, {outer_x + gap, outer_y + gap, L + gap}};
   model.boundaries = {Boundary::magnetic_wall, Boundary::absorbing, Boundary::electric_wall,
                       Boundary::absorbing,     Boundary::absorbing, Boundary::absorbing};
 
@@ -252,7 +276,7 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
   }
   const double across_e_walls_cell = std::max(wall_cell, e_slope * flare_cell * (1.0 + kIntoMetalShare));
   model.lines_mm[1] = mesh_lines(y_fixed, {cell, {{b, outer_y, across_e_walls_cell}}});
-  std::vector<double> x_fixed{0.0, a, a + tx, A + into_metal, outer_x - into_metal * (1.0 + h_slope),
+  std::vector<double> x_fixed{low_x, -low_x, a, a + tx, A + into_metal, outer_x - into_metal * (1.0 + h_slope),
                               model.near_field_box.high.x, model.domain.high.x};
   model.lines_mm[0] = mesh_lines(x_fixed, {cell, {}});
 

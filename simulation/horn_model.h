@@ -63,6 +63,13 @@ enum class Boundary {
 };
 
 inline constexpr int32_t kAbsorbingLayerCells = 8;
+
+// The model's revision, raised with every change that moves its figures, so
+// that stored runs tell which model made them. 2: the magnetic symmetry wall
+// on its plane and walls of one thickness at every mesh level (1: the grid
+// starting on the plane, which put the wall half a cell inside it, and walls
+// two cells of each level thick).
+inline constexpr int32_t kModelRevision = 2;
 inline constexpr size_t kVoltagePlanes = 3;
 
 struct HornModel {
@@ -89,7 +96,7 @@ struct HornModel {
   // separates the incident wave from the reflected one.
   std::array<double, kVoltagePlanes> voltage_planes_z_mm;
 
-  Box domain;
+  Box domain;          // from half a cell below x = 0, where the solver applies the magnetic wall on x = 0
   Box near_field_box;  // open on the symmetry planes and behind the horn
   // Boundaries of the faces x min, x max, y min, y max, z min, z max.
   std::array<Boundary, 6> boundaries;

@@ -175,10 +175,14 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   EXPECT_LE(probe[2].low.z, -guide_lambda / 2.0);
   EXPECT_LT(excitation[0].low.z, probe[0].low.z);
 
-  // The box: the grid starts on the symmetry planes and reaches a quarter
-  // wavelength plus the absorbing layer beyond the aperture's rim; the
-  // near-field faces lie between the horn and the layer.
-  EXPECT_EQ(x.front(), 0.0);
+  // The box: the grid starts on the electric wall's plane y = 0, and half a
+  // cell beyond the magnetic wall's plane x = 0, which the solver applies
+  // half a cell inside (so the plane lies midway between the first two x
+  // lines); it reaches a quarter wavelength plus the absorbing layer beyond
+  // the aperture's rim; the near-field faces lie between the horn and the
+  // layer.
+  EXPECT_LT(x[0], 0.0);
+  EXPECT_DOUBLE_EQ(x[1], -x[0]);
   EXPECT_EQ(y.front(), 0.0);
   EXPECT_GE(x.back() - A, lambda / 4.0);
   EXPECT_GE(y.back() - B, lambda / 4.0);
@@ -446,25 +450,66 @@ TEST(SimulationRun, AnInterruptLeavesNoProcessAndNoFolder) {
   std::filesystem::remove_all(tmp);
 }
 
+// The TE-10 voltage of one of the solver's probe files at a frequency: a
+// Fourier integral of its samples (time in s, voltage), written here apart
+// from the library's.
+std::complex<double> probe_voltage_at(const std::filesystem::path& file, double frequency_hz) {
+  std::ifstream in(file);
+  std::string line;
+  std::vector<std::pair<double, double>> samples;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '%') continue;
+    std::istringstream fields(line);
+    double time = 0.0, voltage = 0.0;
+    fields >> time >> voltage;
+    samples.emplace_back(time, voltage);
+  }
+  EXPECT_GT(samples.size(), 100u) << file;
+  std::complex<double> sum{0.0, 0.0};
+  for (const auto& [time, voltage] : samples) sum += voltage * std::polar(1.0, -2.0 * std::numbers::pi * frequency_hz * time);
+  return sum;
+}
+
 // The tolerance: the aperture model leaves out the currents on the outside
 // of the walls and the higher modes the throat excites, so for horns of two
 // to three wavelengths its gain stands a few tenths of a dB off a full-wave
-// value (on this horn 0.2 dB; on the README's horn, at the normal mesh, 0.05
-// to 0.35 dB across 10 to 14 GHz, docs/accuracy.md); the coarse mesh's
-// staircase on the sloped walls moves the full-wave value by up to 0.1 dB
-// more here (0.4 dB at the README horn's top frequency, where its cells are
-// fewest per wavelength). 0.5 dB holds both with room; a wrong wall type,
+// value (on this horn 0.25 dB at the coarse mesh; on the README's horn, at
+// the normal mesh, up to 0.21 dB across 10 to 14 GHz, docs/accuracy.md); the
+// coarse mesh's staircase on the sloped walls moves the full-wave value by
+// up to 0.12 dB more (the README's horn at 12 GHz alone, coarse against
+// normal). 0.5 dB holds both with room; a wrong wall type,
 // port or transform puts the figures off by dBs (the two symmetry walls
 // swapped give |S11| -2 dB and 11 dBi on this horn). The horn's short flare
 // reflects more than a long one, but stays below -15 dB.
+//
+// The feed guide's TE-10 phase constant, from the voltages at its three
+// planes (V1 + V3 = 2 cos(beta d) V2 whatever the reflection), is the
+// analytic one of the guide's width within 1 %: the coarse mesh's dispersion
+// accounts for 0.5 % here. A guide one cell narrower, as the quarter model
+// was when the solver's magnetic wall stood half a cell inside the grid,
+// reads 4 % low.
 TEST(SimulationRun, ACoarseRunOfASmallHornAgreesWithTheApertureModel) {
-  SimulationResult result = simulate(kSmallHorn, small_request(MeshLevel::coarse), [](const RunProgress&) {});
+  SimulationRequest request = small_request(MeshLevel::coarse);
+  request.keep_folder = std::filesystem::temp_directory_path() / ("kalven-run-" + std::to_string(getpid()));
+  SimulationResult result = simulate(kSmallHorn, request, [](const RunProgress&) {});
   ASSERT_EQ(result.frequencies.size(), 1u);
   const FullWaveFrequency& f = result.frequencies[0];
   const ModelFigures model = aperture_model_figures(kTestFrequencyGhz, aperture_model_horn(kSmallHorn));
   EXPECT_NEAR(f.directivity_dbi, model.gain_dbi, 0.5);
   EXPECT_LT(f.s11_db, -15.0);
   EXPECT_LT(f.realized_gain_dbi, f.directivity_dbi);
+
+  const std::array<double, 3> planes =
+      horn_model(kSmallHorn, request.frequencies_ghz, MeshLevel::coarse).voltage_planes_z_mm;
+  std::array<std::complex<double>, 3> voltage;
+  for (size_t i = 0; i < voltage.size(); ++i) {
+    voltage[i] = probe_voltage_at(*request.keep_folder / ("port_ut" + std::to_string(i + 1)), kTestFrequencyGhz * 1e9);
+  }
+  const double measured = std::acos(std::real((voltage[0] + voltage[2]) / (2.0 * voltage[1]))) / (planes[1] - planes[0]);
+  const double k = 2.0 * std::numbers::pi * kTestFrequencyGhz / kLightSpeedMmPerNs;
+  const double analytic = std::sqrt(k * k - std::pow(std::numbers::pi / kSmallHorn.guide_width_mm, 2));
+  EXPECT_NEAR(measured / analytic, 1.0, 0.01);
+  std::filesystem::remove_all(*request.keep_folder);
 }
 
 }  // namespace
