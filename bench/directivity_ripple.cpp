@@ -244,7 +244,7 @@ std::string section(const std::vector<Sweep>& sweeps) {
      << "aperture's E-plane edges towards the apex and back: c / 2 lE is 0.38, 0.98, 2.04 and 3.36 GHz for the\n"
      << "24, 20, 17 and 15 dB designs (lE 397.5, 152.9, 73.4 and 44.6 mm), and their sweeps show 0.37, about\n"
      << "1.2, 2.0, and about 3.5 GHz (a band that holds barely one period); the swing is about 0.17 dB each way\n"
-     << "on the 24 dB design (coarse mesh), 0.21 dB on the 20 dB one and 0.35 to 0.38 dB on the shorter two. It\n"
+     << "on the 24 dB design (coarse mesh), 0.21 dB on the 20 dB one and 0.32 and 0.38 dB on the shorter two. It\n"
      << "is the horn's own: on the README's horn, walls 6 mm thick in place of the model's thinner ones kept the\n"
      << "ripple's period and phase (the level fell 0.05 to 0.18 dB: the outside of the horn matters that much),\n"
      << "and a shorter feed guide or more air around the aperture moved the directivity by under 0.01 dB.\n\n"
@@ -252,9 +252,9 @@ std::string section(const std::vector<Sweep>& sweeps) {
      << "send the flare's higher symmetric modes back in, each turns back where its rays graze a circle about\n"
      << "the apex (ahead of the throat, so the guide and the feed play no part) and comes out again, a round\n"
      << "trip of nearly 2 lE (analysis/diffraction_model.cpp). Its ripple has the full-wave one's period and\n"
-     << "phase; its swing is about 0.3, 0.24 and 0.15 dB each way on the 15, 17 and 20 dB designs, four fifths\n"
-     << "of the full-wave swing on the first and seven tenths on the others, and 0.07 dB on the 24 dB design,\n"
-     << "under half of what its coarse-mesh sweep shows.\n\n"
+     << "phase; its swing is about 0.3, 0.24 and 0.15 dB each way on the 15, 17 and 20 dB designs, four fifths,\n"
+     << "three quarters and seven tenths of the full-wave swing, and 0.07 dB on the 24 dB design, under half of\n"
+     << "what its coarse-mesh sweep shows.\n\n"
      << "Largest / RMS error, dB, over every sweep:\n\n| model | against openEMS | against its one-period average |\n"
      << "|---|---:|---:|\n";
   for (const auto& [model, errors] : totals) {
