@@ -176,7 +176,6 @@ std::string fixed(double value, int digits) {
 
 std::string fixed(const json& value, int digits) { return value.is_number() ? fixed(value.get<double>(), digits) : "—"; }
 
-// A run's solver and transform time, with its solver threads where it had more than one.
 // The model that made a run: runs from before the revision was recorded are
 // of the first.
 int32_t model_revision(const json& run) { return run.value("model_revision", 1); }
@@ -192,6 +191,7 @@ void write_run(const std::string& file, const json& run) {
   if (!out) throw std::runtime_error("cannot write " + file);
 }
 
+// A run's solver and transform time, with its solver threads where it had more than one.
 std::string run_time_text(const json& run) {
   const std::string minutes =
       fixed((run["solver_seconds"].get<double>() + run["transform_seconds"].get<double>()) / 60.0, 1) + " min";
@@ -372,7 +372,9 @@ int report(int argc, char** argv) {
     if (current.size() >= 3) {
       // The three finest meshes of the current model.
       std::vector<const json*> finest_three;
-      for (auto r = current.rbegin(); finest_three.size() < 3; ++r) finest_three.insert(finest_three.begin(), r->second);
+      for (auto r = current.rbegin(); finest_three.size() < 3; ++r) {
+        finest_three.insert(finest_three.begin(), r->second);
+      }
       json finest_run = *current.rbegin()->second;
       bool every_frequency = true;
       md << "| extrapolated | | |";

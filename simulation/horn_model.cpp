@@ -208,7 +208,8 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
   const double L = horn.axial_length_mm;
   const double h_slope = (A - a) / L;
   const double e_slope = (B - b) / L;
-  const double coarse_cell = wavelength_mm(highest) / std::min(kCoarse.cells_per_wavelength, density.cells_per_wavelength);
+  const double coarse_cell =
+      wavelength_mm(highest) / std::min(kCoarse.cells_per_wavelength, density.cells_per_wavelength);
   const double coarse_wall_cell =
       wavelength_mm(highest) / std::min(kCoarse.wall_cells_per_wavelength, density.wall_cells_per_wavelength);
   const double tx = kWallCells * coarse_cell + h_slope * coarse_cell;

@@ -70,6 +70,7 @@ inline constexpr int32_t kAbsorbingLayerCells = 8;
 // starting on the plane, which put the wall half a cell inside it, and walls
 // two cells of each level thick).
 inline constexpr int32_t kModelRevision = 2;
+
 inline constexpr size_t kVoltagePlanes = 3;
 
 struct HornModel {

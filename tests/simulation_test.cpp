@@ -466,7 +466,9 @@ std::complex<double> probe_voltage_at(const std::filesystem::path& file, double 
   }
   EXPECT_GT(samples.size(), 100u) << file;
   std::complex<double> sum{0.0, 0.0};
-  for (const auto& [time, voltage] : samples) sum += voltage * std::polar(1.0, -2.0 * std::numbers::pi * frequency_hz * time);
+  for (const auto& [time, voltage] : samples) {
+    sum += voltage * std::polar(1.0, -2.0 * std::numbers::pi * frequency_hz * time);
+  }
   return sum;
 }
 
@@ -505,7 +507,8 @@ TEST(SimulationRun, ACoarseRunOfASmallHornAgreesWithTheApertureModel) {
   for (size_t i = 0; i < voltage.size(); ++i) {
     voltage[i] = probe_voltage_at(*request.keep_folder / ("port_ut" + std::to_string(i + 1)), kTestFrequencyGhz * 1e9);
   }
-  const double measured = std::acos(std::real((voltage[0] + voltage[2]) / (2.0 * voltage[1]))) / (planes[1] - planes[0]);
+  const double cos_step = std::real((voltage[0] + voltage[2]) / (2.0 * voltage[1]));  // cos(beta d)
+  const double measured = std::acos(cos_step) / (planes[1] - planes[0]);
   const double k = 2.0 * std::numbers::pi * kTestFrequencyGhz / kLightSpeedMmPerNs;
   const double analytic = std::sqrt(k * k - std::pow(std::numbers::pi / kSmallHorn.guide_width_mm, 2));
   EXPECT_NEAR(measured / analytic, 1.0, 0.01);
