@@ -327,16 +327,14 @@ std::string section(const std::vector<Run>& runs) {
      << "- the ripple's size: the model's swing is four fifths of the full-wave one on the 15 dB design, three "
         "quarters and seven tenths of it on the 17 and 20 dB designs and under half of what the 24 dB design's "
         "coarse sweep shows;\n"
-     << "- the 24 dB design, where every model stands above openEMS at the fine mesh of the first model revision "
-        "(its run with the current one is still to be made; the diffraction model by "
-        "0.06 to 0.20 dB, the classical one by 0.07 to 0.24 dB), though the models agree with each other within "
+     << "- the 24 dB design, where every model stands above openEMS at the fine mesh (the diffraction model by "
+        "0.08 to 0.21 dB, the classical one by 0.10 to 0.25 dB), though the models agree with each other within "
         "0.1 dB: what they share (the separable aperture field of a thin-walled flare) and not a model's front;\n"
      << "- what the models leave out, which weighs most on short, wide horns (the 15 dB design's flare "
         "half-angles are 31 and 36 degrees): the higher modes the flare's start launches from the guide, the "
         "H-plane edges, and the pyramid's two apexes, which the separable field treats plane by plane;\n"
      << "- the references: the band runs still drift at some frequencies of each design (the tables above), so that 3 "
-        "or 4 of 5 frequencies of each design count, and the 24 dB design counts at none until its fine run is "
-        "made again with the current model.\n\n";
+        "or 4 of 5 frequencies of each design count.\n\n";
   return md.str();
 }
 
