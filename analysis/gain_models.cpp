@@ -57,6 +57,14 @@ ModelResponse model_response(GainModel model, float frequency_ghz, const Horn& h
   return classical_response(frequency_ghz, horn);
 }
 
+ModelResponse classical_aperture_response(float frequency_ghz, const Horn& horn) {
+  const PatternOptions with_obliquity{.obliquity = true};
+  const PatternBeamwidths e = pattern_beamwidths(frequency_ghz, horn, PatternPlane::e, with_obliquity);
+  const PatternBeamwidths h = pattern_beamwidths(frequency_ghz, horn, PatternPlane::h, with_obliquity);
+  return {power_ratio_to_db(horn_gain(frequency_ghz, horn)), e.at_3db_deg, h.at_3db_deg, e.at_10db_deg,
+          h.at_10db_deg};
+}
+
 std::vector<PatternPoint> model_cut(GainModel model, float frequency_ghz, const Horn& horn, PatternPlane plane,
                                     AngleRange range, const ModelSettings& settings, PatternOptions options) {
   switch (model) {

@@ -39,6 +39,12 @@ struct ModelSettings {
 // on the aperture plane is the square root's zero). model_cut alike.
 ModelResponse model_response(GainModel model, float frequency_ghz, const Horn& horn, const ModelSettings& settings = {});
 
+// The classical model as a full-wave check takes it: the gain formula's
+// boresight gain and the 3 and 10 dB beamwidths of its cuts with the
+// obliquity factor, as a radiating aperture has it, rather than the design
+// tables' (whose E-plane 10 dB width jumps where the cut's does not).
+ModelResponse classical_aperture_response(float frequency_ghz, const Horn& horn);
+
 // One principal-plane cut of a model; the classical one is pattern_cut's with `options`.
 std::vector<PatternPoint> model_cut(GainModel model, float frequency_ghz, const Horn& horn, PatternPlane plane,
                                     AngleRange range, const ModelSettings& settings = {}, PatternOptions options = {});

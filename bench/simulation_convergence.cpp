@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/gain_models.h"
 #include "analysis/waveguide.h"
 #include "core/decibels.h"
 #include "simulation/horn_simulation.h"
@@ -116,7 +117,7 @@ int run(int argc, char** argv) {
   for (double f = start; f <= stop + step / 2.0; f += step) request.frequencies_ghz.push_back(f);
   request.level = mesh->level;
   request.density = mesh->density;
-  request.threads = argc > 8 ? std::atoi(argv[8]) : 1;
+  request.run.threads = argc > 8 ? std::atoi(argv[8]) : 1;
 
   const simulation::SimulationResult result = simulation::simulate(dimensions, request, [](const auto&) {});
   json document{{"design", {{"gain_db", gain_db}, {"frequency_ghz", design_ghz}, {"guide", guide->eia}}},
@@ -134,11 +135,11 @@ int run(int argc, char** argv) {
                   {"cells", result.cells}}},
                 {"solver_seconds", result.solver_seconds},
                 {"transform_seconds", result.transform_seconds},
-                {"threads", request.threads},
+                {"threads", request.run.threads},
                 {"model_revision", simulation::kModelRevision},
                 {"frequencies", json::array()}};
   for (const simulation::FullWaveFrequency& f : result.frequencies) {
-    const simulation::ModelFigures model = simulation::aperture_model_figures(f.frequency_ghz, design.horn);
+    const ModelResponse model = classical_aperture_response(static_cast<float>(f.frequency_ghz), design.horn);
     document["frequencies"].push_back(
         {{"frequency_ghz", f.frequency_ghz},
          {"s11_db", f.s11_db},
@@ -149,11 +150,11 @@ int run(int argc, char** argv) {
          {"h_3db_deg", optional_number(f.h_plane.at_3db_deg)},
          {"h_10db_deg", optional_number(f.h_plane.at_10db_deg)},
          {"model",
-          {{"gain_dbi", model.gain_dbi},
-           {"e_3db_deg", optional_number(model.e_plane.at_3db_deg)},
-           {"e_10db_deg", optional_number(model.e_plane.at_10db_deg)},
-           {"h_3db_deg", optional_number(model.h_plane.at_3db_deg)},
-           {"h_10db_deg", optional_number(model.h_plane.at_10db_deg)}}},
+          {{"gain_dbi", model.directivity_dbi},
+           {"e_3db_deg", optional_number(model.e_3db_deg)},
+           {"e_10db_deg", optional_number(model.e_10db_deg)},
+           {"h_3db_deg", optional_number(model.h_3db_deg)},
+           {"h_10db_deg", optional_number(model.h_10db_deg)}}},
          {"e_cut", cut_json(f.e_cut)},
          {"h_cut", cut_json(f.h_cut)}});
   }

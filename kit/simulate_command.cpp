@@ -86,9 +86,9 @@ void simulate(const SimulateOptions& options) {
   simulation::SimulationRequest request;
   for (const float f : frequencies) request.frequencies_ghz.push_back(f);
   request.level = mesh_level(options.mesh);
-  request.threads = options.threads;
-  if (!options.keep_folder.empty()) request.keep_folder = options.keep_folder;
-  request.memory_limit_bytes = simulation::available_memory_bytes().value_or(0);
+  request.run.threads = options.threads;
+  if (!options.keep_folder.empty()) request.run.keep_folder = options.keep_folder;
+  request.run.memory_limit_bytes = simulation::available_memory_bytes().value_or(0);
 
   try {
     fabrication::check_dimensions(dimensions);

@@ -32,14 +32,6 @@ ComparedSet compared_set(GainModel model, const FullWaveFrequency& f, const Mode
           {f.h_plane.at_10db_deg, r.h_10db_deg}};
 }
 
-// The classical model as simulate shows it: its gain, and the beamwidths of
-// its cuts with the obliquity factor rather than the design tables'.
-ModelResponse aperture_model_response(double frequency_ghz, const Horn& horn) {
-  const simulation::ModelFigures model = simulation::aperture_model_figures(frequency_ghz, horn);
-  return {model.gain_dbi, model.e_plane.at_3db_deg, model.h_plane.at_3db_deg, model.e_plane.at_10db_deg,
-          model.h_plane.at_10db_deg};
-}
-
 std::string cell(const std::optional<double>& value, int decimals, bool sign, int width) {
   std::string text = value ? (sign ? signed_fixed(*value, decimals) : fixed_text(*value, decimals)) : "-";
   if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
@@ -185,7 +177,7 @@ SimulationReport simulation_report(const simulation::SimulationResult& result, c
   for (const FullWaveFrequency& f : result.frequencies) {
     ComparedRow row{&f, {}};
     if (models.has(GainModel::classical))
-      row.sets.push_back(compared_set(GainModel::classical, f, aperture_model_response(f.frequency_ghz, horn)));
+      row.sets.push_back(compared_set(GainModel::classical, f, classical_aperture_response(static_cast<float>(f.frequency_ghz), horn)));
     for (const GainModel other : models.others()) {
       const float frequency = static_cast<float>(f.frequency_ghz);
       row.sets.push_back(
@@ -238,6 +230,7 @@ std::string simulation_json(const SimulationReport& report, const Json& inputs, 
                                            {"s11_dB", static_cast<float>(f.s11_db)},
                                            {"directivity_dBi", compared_json(report, row, &ComparedSet::directivity)},
                                            {"realized_gain_dBi", static_cast<float>(f.realized_gain_dbi)},
+                                           {"power_W", Json{{"accepted", f.power.accepted_w}, {"radiated", f.power.radiated_w}, {"box", f.power.box_w}}},
                                            {"e_3db_beamwidth_deg", compared_json(report, row, &ComparedSet::e_3db)},
                                            {"e_10db_beamwidth_deg", compared_json(report, row, &ComparedSet::e_10db)},
                                            {"h_3db_beamwidth_deg", compared_json(report, row, &ComparedSet::h_3db)},

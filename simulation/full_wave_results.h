@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "simulation/near_field.h"
+#include "simulation/solver_model.h"
+
 namespace kalven::simulation {
 
 // A probe's record: time (s) and value at each time step.
@@ -40,22 +43,6 @@ std::complex<double> spectrum_at(const ProbeRecord& record, double frequency_hz)
 // 0 or a half turn).
 double reflection_from_voltage_planes(const std::array<std::complex<double>, 3>& voltage);
 
-// The far field's power density over theta (0 to 180 degrees) and phi (0 to
-// 90 degrees) at each frequency, as the transform wrote it.
-struct FarField {
-  std::vector<double> frequencies_hz;
-  std::vector<double> theta_deg;
-  std::vector<double> phi_deg;
-  // power[f][p * theta count + t]: W/m^2 at the transform's radius
-  std::vector<std::vector<double>> power;
-};
-
-// Reads the transform's HDF5 file (/Mesh/theta, /Mesh/phi in radians, the
-// attribute Frequency of /nf2ff and /nf2ff/P_rad/FD/f<n> stored phi by
-// theta). Throws std::runtime_error when a part is missing or its size does
-// not match.
-FarField read_far_field(const std::filesystem::path& file);
-
 // One principal-plane cut: angles from boresight 0 to 180 degrees (the
 // horn's cuts are symmetric about boresight) and the level relative to
 // boresight, dB.
@@ -74,21 +61,44 @@ struct FullWaveBeamwidths {
 // nothing when it never does within 90 degrees.
 std::optional<double> cut_full_width_deg(const std::vector<CutSample>& cut, double level_db);
 
+// The energy balance of a run at one frequency: the power the horn accepts
+// from the guide (the incident wave's less the reflected one's) must leave as
+// radiation, the walls being lossless; the ratio shows what the mesh, the
+// absorbing boundary, the near-field box and the transform lose or add.
+struct PowerBalance {
+  double accepted_w;  // through the guide's power plane towards the horn
+  double radiated_w;  // the far field's intensity integrated over the sphere
+  double box_w;       // through the near-field box's faces
+  double ratio() const { return radiated_w / accepted_w; }
+};
+
 struct FullWaveFrequency {
   double frequency_ghz;
   double s11_db;             // |S11|
-  double directivity_dbi;    // on boresight
+  double directivity_dbi;    // on boresight, over the radiated power
   double realized_gain_dbi;  // directivity less the mismatch: the walls are lossless
+  PowerBalance power;
   std::vector<CutSample> e_cut;  // phi = 90 degrees, the y-z plane
   std::vector<CutSample> h_cut;  // phi = 0, the x-z plane
   FullWaveBeamwidths e_plane;
   FullWaveBeamwidths h_plane;
 };
 
-// Directivity on boresight of the whole horn: 4 pi times the boresight
-// intensity over the radiated power, the power integrated over the sphere by
-// the trapezoidal rule on the transform's grid (phi over the quarter, times
-// four by symmetry). Figures for frequency index `index` of the far field.
-FullWaveFrequency frequency_result(const FarField& far_field, size_t index, double frequency_ghz, double reflection);
+// The near-field box's faces at frequency index n of a finished run in
+// `folder`, read from the dumps of E and H (one plane per face, in order)
+// and restored at the mirrors.
+std::vector<FieldPlane> read_box_faces(const std::filesystem::path& folder, const FieldDump& e, const FieldDump& h,
+                                       const std::vector<BoxFace>& faces, size_t n, double frequency_hz,
+                                       const Symmetry& symmetry);
+
+// The far-field figures of one frequency from the transform of the
+// near-field box's faces (restored at the mirrors): the radiated power by
+// sphere_quadrature, the boresight directivity over it, and the E- and
+// H-plane cuts from 0 to 180 degrees by half a degree with their
+// beamwidths. `accepted_w` is the power through the guide's power plane,
+// `box_w` through the box's faces; `reflection` the port's |S11| as a ratio.
+FullWaveFrequency frequency_result(double frequency_ghz, const std::vector<FieldPlane>& faces,
+                                   const Symmetry& symmetry, double accepted_w, double box_w, double reflection,
+                                   int threads);
 
 }  // namespace kalven::simulation

@@ -1,6 +1,7 @@
 #include "simulation/horn_model.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -20,12 +21,23 @@ constexpr double kLightSpeedMmPerNs = 299.792458;
 // Cells per wavelength at the highest frequency for each level: along every
 // axis, and the finest cell across the sloped E-plane walls (the staircase
 // there follows the wall, one step per z cell, so the second figure only
-// bounds the steps of walls that barely slope). Checked by the convergence
-// study of bench/simulation_convergence on kalven's WR-90 designs
-// (docs/accuracy.md, "The model against openEMS").
-constexpr MeshDensity kCoarse{15.0, 40.0};
+// bounds the steps of walls that barely slope). Each level refines the one
+// before by about the square root of two in every cell, so three levels make
+// a mesh study whose error estimate is well conditioned (a ratio of at least
+// 1.3 between levels, P. J. Roache, Verification and Validation in
+// Computational Science and Engineering, Hermosa, 1998; I. B. Celik et al.,
+// J. Fluids Eng. 130, 078001, 2008); the studies of docs/accuracy.md measure
+// each level's error.
+constexpr MeshDensity kCoarse{14.0, 56.0};
 constexpr MeshDensity kNormal{20.0, 80.0};
-constexpr MeshDensity kFine{25.0, 160.0};
+constexpr MeshDensity kFine{28.0, 112.0};
+constexpr double kLevelRatio = 1.4;
+
+// Every length of the model but its cells is set in this cell, the coarse
+// level's along the axes at the highest frequency, whatever the level: the
+// levels differ in their cells only, as a mesh study needs.
+constexpr double kReferenceCellsPerWavelength = kCoarse.cells_per_wavelength;
+constexpr double kReferenceWallCellsPerWavelength = kCoarse.wall_cells_per_wavelength;
 
 // A mesh line meant to lie on a wall's face is moved this share of the cell
 // into the metal: a grid node exactly on a sloped face is inside or outside
@@ -34,14 +46,13 @@ constexpr MeshDensity kFine{25.0, 160.0};
 // apart.
 constexpr double kIntoMetalShare = 1e-4;
 
-// Wall thickness across its own plane, in cells of the coarse level along the
-// axis it is measured along, plus the wall's rise over one such cell along z:
-// every column of cells that crosses a sloped wall then meets at least one
-// conducting edge, at the coarse level and so at every finer one, and the
+// Wall thickness across its own plane, in reference cells along the axis it
+// is measured along, plus the wall's rise over one such cell along z: every
+// column of cells that crosses a sloped wall then meets at least one
+// conducting edge at the coarse level, and so at every finer one, and the
 // walls are the same at every level. Walls of each level's own cells thinned
 // as the mesh refined and moved the 15 dB WR-90 design at 10 GHz by 0.14 dB
-// from the coarse mesh to 50 cells a wavelength; walls of the coarse level's
-// thickness at every mesh moved it by 0.03 dB.
+// from the coarse mesh to 50 cells a wavelength.
 constexpr double kWallCells = 2.0;
 
 // Air between the horn and the absorbing layer: a quarter of the longest
@@ -52,23 +63,18 @@ constexpr double kClearanceWavelengths = 0.25;
 // cell inside the domain, on the first line of the dual grid, where it sets
 // the tangential H to zero. So the first two x lines lie half a cell either
 // side of the symmetry plane x = 0, and the wall acts on the plane. Measured
-// in WR-90's feed guide at the fine mesh over 10 to 14 GHz: with the grid
-// starting on the plane, the TE-10 phase constant read from the voltage
+// in WR-90's feed guide at 25 cells a wavelength over 10 to 14 GHz: with the
+// grid starting on the plane, the TE-10 phase constant read from the voltage
 // planes was that of a guide 22.07 to 22.19 mm wide (22.86 mm built, the
 // first x cell 0.82 mm); straddling the plane it is 22.89 to 23.03 mm, the
-// rest being the mesh's dispersion. An open-ended WR-90 guide modelled this
-// way radiates as a model of its whole width (no magnetic wall) does, within
-// 0.003 dB at the coarse, normal and fine meshes; starting on the plane it
-// stood 0.17 dB higher at the coarse mesh and 0.11 dB at the fine one. The
-// near-field faces start on the domain's face, and the transform mirrors
-// them about x = 0.
+// rest being the mesh's dispersion.
 constexpr double kSymmetryPlaneCellShare = 0.5;
 
-// Cells between the horn and the near-field box, and between the box and the layer.
+// Reference cells between the horn and the near-field box, and between the box and the layer.
 constexpr double kNearFieldGapCells = 3.0;
 
-// The excitation plane lies this many cells before the first voltage plane,
-// and two cells of guide separate it from the absorbing layer behind it.
+// The excitation plane lies this many reference cells before the first
+// voltage plane, and this many separate it from the absorbing layer behind it.
 constexpr double kPortCells = 5.0;
 constexpr double kBehindPortCells = 2.0;
 
@@ -80,39 +86,18 @@ constexpr double kBehindPortCells = 2.0;
 // orthogonal).
 constexpr double kFeedGuideWavelengths = 1.0;
 
-// The Gaussian pulse's 20 dB half-width is this many times half the band, so
-// that the band's edges lie within 2.2 dB of its peak (20 dB over the factor
-// squared; the cutoff margin below can narrow it: over 10 to 14 GHz in WR-90
-// the edges lie 3.1 dB down). With the edges 9 dB down
-// (a factor 1.5) the README's horn read 20.71 and 20.35 dBi at 14 GHz on the
-// normal and fine meshes of a 10 to 14 GHz run, against 20.54 and 20.60 when
-// run at 14 GHz alone, and 20.55 on the normal mesh with this factor. The
-// half-width is at least this share of its centre frequency (a single
-// frequency still needs a pulse), and its low edge stays this far above the
-// TE-10 cutoff: energy near cutoff travels slowly and would hold the run up.
-constexpr double kPulseWidthPerHalfBand = 3.0;
-constexpr double kSmallestPulseShare = 0.15;
+// The excitation's pulse keeps its low 20 dB edge this far above the
+// guide's TE-10 cutoff.
 constexpr double kPulseCutoffMargin = 1.05;
 
-// The run ends when the field energy has fallen 60 dB below its peak: the
-// fields are then a thousandth of theirs at the peak, so the spectra the run
-// leaves out move the directivity by under 0.01 dB (ending at -40 dB, a
-// hundredth, read it 0.04 to 0.10 dB low on the README's horn).
-constexpr double kEndEnergyDb = -60.0;
-
-// Longest run allowed, in pulse lengths plus transits of the domain: far
-// beyond what a horn needs to ring down, it only stops a model that never does.
-constexpr double kPulseLengthPerHalfWidth = 2.0 * 9.0 / (2.0 * std::numbers::pi);  // openEMS' Gaussian: 9/(2 pi fc) each side
-constexpr double kMaximumTransits = 40.0;
-
-// Memory per cell, bytes: six field components and their twelve update
-// coefficients in single precision (72 bytes), the operator's equivalent
-// circuit kept while it is built (48 bytes), the absorbing layer and vector
-// padding; measured 190 bytes per cell (peak resident size) on the README's
-// horn at the coarse mesh.
-constexpr int64_t kBytesPerCell = 200;
+double wavelength_mm(double frequency_ghz) { return kLightSpeedMmPerNs / frequency_ghz; }
 
 double cutoff_ghz(double a_mm) { return kLightSpeedMmPerNs / (2.0 * a_mm); }
+
+double guide_wavelength_mm(double frequency_ghz, double a_mm) {
+  const double ratio = cutoff_ghz(a_mm) / frequency_ghz;
+  return wavelength_mm(frequency_ghz) / std::sqrt(1.0 - ratio * ratio);
+}
 
 // Spacing of the port's voltage planes, mm: the TE-10 phase step between two
 // of them, beta d, is a quarter turn at the mean of the band's lowest and
@@ -125,12 +110,218 @@ double voltage_plane_spacing_mm(double lowest_ghz, double highest_ghz, double a_
   return 1.0 / (2.0 / guide_wavelength_mm(lowest_ghz, a_mm) + 2.0 / guide_wavelength_mm(highest_ghz, a_mm));
 }
 
-double axis_extent(const std::vector<double>& lines) { return lines.back() - lines.front(); }
 
-double smallest_cell(const std::vector<double>& lines) {
-  double smallest = axis_extent(lines);
-  for (size_t i = 1; i < lines.size(); ++i) smallest = std::min(smallest, lines[i] - lines[i - 1]);
-  return smallest;
+// The cells a model is built with, mm: the level's along the axes and across
+// the E-plane walls, and the reference cells every other length is set in.
+struct Cells {
+  double cell;
+  double wall_cell;
+  double reference;
+  double reference_wall;
+};
+
+Cells model_cells(const MeshDensity& density, double highest_ghz) {
+  const double wavelength = wavelength_mm(highest_ghz);
+  return {wavelength / density.cells_per_wavelength, wavelength / density.wall_cells_per_wavelength,
+          wavelength / kReferenceCellsPerWavelength, wavelength / kReferenceWallCellsPerWavelength};
+}
+
+// The horn's half sizes (the quarter's extents) and its walls' slopes.
+struct QuarterHorn {
+  double a, b, A, B, L;
+  double h_slope, e_slope;  // of the H- and E-plane walls against z
+};
+
+QuarterHorn quarter_horn(const fabrication::HornDimensions& horn) {
+  const double a = horn.guide_width_mm / 2.0, b = horn.guide_height_mm / 2.0;
+  const double A = horn.aperture_width_mm / 2.0, B = horn.aperture_height_mm / 2.0;
+  const double L = horn.axial_length_mm;
+  return {a, b, A, B, L, (A - a) / L, (B - b) / L};
+}
+
+// Stage 1, the walls: the straight guide's two walls from the domain's low
+// face to the throat and the flare's two sloped walls, of the reference
+// thickness at every level.
+void place_walls(HornModel& model, const QuarterHorn& q, const Cells& cells, double low_z) {
+  const double tx = kWallCells * cells.reference + q.h_slope * cells.reference;
+  const double ty = kWallCells * cells.reference_wall + q.e_slope * cells.reference;
+  model.wall_across_x_mm = tx;
+  model.wall_across_y_mm = ty;
+  const auto [a, b, A, B, L, h_slope, e_slope] = q;
+  model.guide_walls = {
+      {{a, 0.0, low_z}, {a + tx, b + ty, 0.0}},  // H-plane wall, along the narrow side
+      {{0.0, b, low_z}, {a + tx, b + ty, 0.0}},  // E-plane wall, along the broad side
+  };
+  model.flare_walls = {
+      {{Point3{a, 0.0, 0.0}, Point3{a + tx, 0.0, 0.0}, Point3{a + tx, b + ty, 0.0}, Point3{a, b + ty, 0.0}},
+       {Point3{A, 0.0, L}, Point3{A + tx, 0.0, L}, Point3{A + tx, B + ty, L}, Point3{A, B + ty, L}}},
+      {{Point3{0.0, b, 0.0}, Point3{a + tx, b, 0.0}, Point3{a + tx, b + ty, 0.0}, Point3{0.0, b + ty, 0.0}},
+       {Point3{0.0, B, L}, Point3{A + tx, B, L}, Point3{A + tx, B + ty, L}, Point3{0.0, B + ty, L}}},
+  };
+}
+
+// Stage 2, the port: the straight guide's length, the voltage planes, the
+// power plane and the excitation before them.
+void place_port(HornModel& model, const Cells& cells, double lowest_ghz, double highest_ghz) {
+  const double a = model.horn.guide_width_mm;
+  model.straight_guide_mm =
+      std::max(model.horn.throat_section_mm, kFeedGuideWavelengths * guide_wavelength_mm(lowest_ghz, a));
+  const double plane_spacing = voltage_plane_spacing_mm(lowest_ghz, highest_ghz, a);
+  for (size_t i = 0; i < kVoltagePlanes; ++i) {
+    model.voltage_planes_z_mm[i] = -model.straight_guide_mm + static_cast<double>(i) * plane_spacing;
+  }
+  model.power_plane_z_mm = model.voltage_planes_z_mm.back();
+  model.excitation_z_mm = model.voltage_planes_z_mm[0] - kPortCells * cells.reference;
+}
+
+// Stage 3, the domain and the near-field box: air of the clearance around
+// the horn, the box between the horn and the absorbing layer, open behind.
+void place_domain(HornModel& model, const QuarterHorn& q, const Cells& cells, double lowest_ghz, double low_z) {
+  const double layer = kAbsorbingLayerCells * cells.cell;
+  const double gap = kNearFieldGapCells * cells.reference;
+  const double clearance = std::max(kClearanceWavelengths * wavelength_mm(lowest_ghz), 2.0 * gap);
+  const double outer_x = q.A + model.wall_across_x_mm;
+  const double outer_y = q.B + model.wall_across_y_mm;
+  const double low_x = -kSymmetryPlaneCellShare * cells.cell;
+  model.domain = {{low_x, 0.0, low_z},
+                  {outer_x + clearance + layer, outer_y + clearance + layer, q.L + clearance + layer}};
+  model.near_field_box = {{low_x, 0.0, model.voltage_planes_z_mm[0]}, {outer_x + gap, outer_y + gap, q.L + gap}};
+  const Box& box = model.near_field_box;
+  model.near_field_faces.clear();
+  for (int axis = 0; axis < 3; ++axis) {
+    Box face = box;
+    (axis == 0 ? face.low.x : axis == 1 ? face.low.y : face.low.z) =
+        (axis == 0 ? box.high.x : axis == 1 ? box.high.y : box.high.z);
+    model.near_field_faces.push_back({face, axis, 1.0});
+  }
+  model.boundaries = {Boundary::magnetic_wall, Boundary::absorbing, Boundary::electric_wall,
+                      Boundary::absorbing,     Boundary::absorbing, Boundary::absorbing};
+}
+
+// Stage 4, the mesh lines of each axis. Along z the flare is cut in equal
+// cells, and its last line lies just inside the rim. Across y a line follows
+// the E-plane wall's inner face at every z line of the flare, just inside the
+// metal, so the wall's staircase has a corner on the true face at each step:
+// its steps are regular, and it converges to the face as the cell shrinks
+// instead of jumping with the rounding of each step to the nearest line. No
+// y cell in that region is finer than the level's resolution across the
+// wall, or than one step's rise, whichever is larger (finer lines between
+// the steps would shrink the time step and leave the staircase as it is).
+void place_lines(HornModel& model, const QuarterHorn& q, const Cells& cells) {
+  const double into_metal = kIntoMetalShare * cells.cell;
+  const double rim_z = q.L - into_metal;
+  const Box& domain = model.domain;
+  const Box& box = model.near_field_box;
+  const double outer_x = q.A + model.wall_across_x_mm;
+  const double outer_y = q.B + model.wall_across_y_mm;
+
+  std::vector<double> z_fixed{domain.low.z, model.excitation_z_mm, 0.0, rim_z, box.high.z, domain.high.z};
+  z_fixed.insert(z_fixed.end(), model.voltage_planes_z_mm.begin(), model.voltage_planes_z_mm.end());
+  model.lines_mm[2] = mesh_lines(z_fixed, {cells.cell, {}});
+
+  double flare_cell = 0.0;
+  for (size_t i = 1; i < model.lines_mm[2].size(); ++i) {
+    const double z = model.lines_mm[2][i];
+    if (z > 0.0 && z <= rim_z) flare_cell = std::max(flare_cell, z - model.lines_mm[2][i - 1]);
+  }
+  // A step's rise, with room for the lines' offset into the metal: the first
+  // step above the guide's top wall, whose line carries no offset, spans
+  // one cell, not two halves.
+  const double across_e_walls_cell = std::max(cells.wall_cell, q.e_slope * flare_cell + 2.0 * into_metal);
+  std::vector<double> y_fixed{0.0, q.b, outer_y - into_metal * (1.0 + q.e_slope), box.high.y, domain.high.y};
+  for (const double z : model.lines_mm[2]) {
+    const double step_line = q.b + q.e_slope * z + into_metal;
+    if (z > 0.0 && z <= rim_z) y_fixed.push_back(step_line);
+  }
+  model.lines_mm[1] = mesh_lines(y_fixed, {cells.cell, {{q.b, outer_y, across_e_walls_cell}}});
+
+  const double low_x = domain.low.x;
+  std::vector<double> x_fixed{low_x,
+                              -low_x,
+                              q.a,
+                              q.a + model.wall_across_x_mm,
+                              q.A + into_metal,
+                              outer_x - into_metal * (1.0 + q.h_slope),
+                              box.high.x,
+                              domain.high.x};
+  model.lines_mm[0] = mesh_lines(x_fixed, {cells.cell, {}});
+}
+
+// Stage 5, the excitation and the run's end: a Gaussian pulse over the band
+// and the longest run allowed.
+void set_excitation(HornModel& model, double lowest_ghz, double highest_ghz) {
+  const Excitation excitation =
+      band_excitation(lowest_ghz, highest_ghz, kPulseCutoffMargin * cutoff_ghz(model.horn.guide_width_mm));
+  model.pulse_centre_ghz = excitation.pulse_centre_ghz;
+  model.pulse_half_width_ghz = excitation.pulse_half_width_ghz;
+  model.end_energy_db = excitation.end_energy_db;
+  model.maximum_timesteps = longest_run_timesteps(model.lines_mm, model.pulse_half_width_ghz);
+}
+
+// The model of the whole horn from its quarter: every wall, line and face
+// mirrored in x = 0 and y = 0, absorbing boundaries all round.
+Point3 mirrored(const Point3& p, double sx, double sy) { return {sx * p.x, sy * p.y, p.z}; }
+
+Box mirrored(const Box& box, double sx, double sy) {
+  const Point3 a = mirrored(box.low, sx, sy);
+  const Point3 b = mirrored(box.high, sx, sy);
+  return {{std::min(a.x, b.x), std::min(a.y, b.y), box.low.z}, {std::max(a.x, b.x), std::max(a.y, b.y), box.high.z}};
+}
+
+Hexahedron mirrored(const Hexahedron& solid, double sx, double sy) {
+  Hexahedron image;
+  const bool reversed = sx * sy < 0.0;  // one reflection turns counter-clockwise into clockwise
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t from = reversed ? (4 - i) % 4 : i;
+    image.near_corners[i] = mirrored(solid.near_corners[from], sx, sy);
+    image.far_corners[i] = mirrored(solid.far_corners[from], sx, sy);
+  }
+  return image;
+}
+
+std::vector<double> mirrored_lines(const std::vector<double>& lines) {
+  std::vector<double> whole;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    if (*line > 0.0) whole.push_back(-*line);
+  for (const double line : lines)
+    if (line >= 0.0) whole.push_back(line);
+  return whole;
+}
+
+constexpr std::array<std::array<double, 2>, 4> kQuadrants = {{{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}};
+
+void make_whole(HornModel& model) {
+  std::vector<Box> guide_walls;
+  std::vector<Hexahedron> flare_walls;
+  for (const auto& [sx, sy] : kQuadrants) {
+    for (const Box& wall : model.guide_walls) guide_walls.push_back(mirrored(wall, sx, sy));
+    for (const Hexahedron& wall : model.flare_walls) flare_walls.push_back(mirrored(wall, sx, sy));
+  }
+  model.guide_walls = std::move(guide_walls);
+  model.flare_walls = std::move(flare_walls);
+  model.lines_mm[0] = mirrored_lines(model.lines_mm[0]);
+  model.lines_mm[1] = mirrored_lines(model.lines_mm[1]);
+  const auto spread = [](Box box) {
+    box.low.x = -box.high.x;
+    box.low.y = -box.high.y;
+    return box;
+  };
+  model.domain = spread(model.domain);
+  model.near_field_box = spread(model.near_field_box);
+  const Box& box = model.near_field_box;
+  model.near_field_faces.clear();
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const double outward : {-1.0, 1.0}) {
+      if (axis == 2 && outward < 0.0) continue;  // open behind the horn
+      Box face = box;
+      const double at = outward > 0.0 ? (axis == 0 ? box.high.x : axis == 1 ? box.high.y : box.high.z)
+                                      : (axis == 0 ? box.low.x : box.low.y);
+      (axis == 0 ? face.low.x : axis == 1 ? face.low.y : face.low.z) = at;
+      (axis == 0 ? face.high.x : axis == 1 ? face.high.y : face.high.z) = at;
+      model.near_field_faces.push_back({face, axis, outward});
+    }
+  }
+  model.boundaries.fill(Boundary::absorbing);
 }
 
 }  // namespace
@@ -166,20 +357,31 @@ MeshDensity mesh_density(MeshLevel level) {
   return kNormal;
 }
 
-double wavelength_mm(double frequency_ghz) { return kLightSpeedMmPerNs / frequency_ghz; }
+double level_refinement_ratio() { return kLevelRatio; }
 
-double guide_wavelength_mm(double frequency_ghz, double a_mm) {
-  const double ratio = cutoff_ghz(a_mm) / frequency_ghz;
-  return wavelength_mm(frequency_ghz) / std::sqrt(1.0 - ratio * ratio);
+Symmetry model_symmetry(const HornModel& model) {
+  const auto mirror = [](Boundary boundary) {
+    return boundary == Boundary::electric_wall   ? Mirror::electric_wall
+           : boundary == Boundary::magnetic_wall ? Mirror::magnetic_wall
+                                                 : Mirror::none;
+  };
+  return {mirror(model.boundaries[0]), mirror(model.boundaries[2])};
+}
+
+Box guide_cross_section(const HornModel& model, double z_mm) {
+  const double a = model.horn.guide_width_mm / 2.0;
+  const double b = model.horn.guide_height_mm / 2.0;
+  if (model.extent == ModelExtent::whole) return {{-a, -b, z_mm}, {a, b, z_mm}};
+  return {{0.0, 0.0, z_mm}, {a, b, z_mm}};
 }
 
 HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<double>& frequencies_ghz,
-                     MeshLevel level) {
-  return horn_model(horn, frequencies_ghz, level, mesh_density(level));
+                     MeshLevel level, ModelExtent extent) {
+  return horn_model(horn, frequencies_ghz, level, mesh_density(level), extent);
 }
 
 HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<double>& frequencies_ghz,
-                     MeshLevel level, const MeshDensity& density) {
+                     MeshLevel level, const MeshDensity& density, ModelExtent extent) {
   if (!(density.cells_per_wavelength > 0.0) || !(density.wall_cells_per_wavelength > 0.0)) {
     throw std::invalid_argument("a mesh needs a positive number of cells per wavelength");
   }
@@ -188,123 +390,62 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
   if (!std::is_sorted(frequencies_ghz.begin(), frequencies_ghz.end())) {
     throw std::invalid_argument("the model's frequencies must ascend");
   }
-  const double cutoff = cutoff_ghz(horn.guide_width_mm);
   const double lowest = frequencies_ghz.front();
   const double highest = frequencies_ghz.back();
-  if (!(lowest > cutoff)) throw std::invalid_argument("every frequency must lie above the guide's TE-10 cutoff");
+  if (!(lowest > cutoff_ghz(horn.guide_width_mm))) {
+    throw std::invalid_argument("every frequency must lie above the guide's TE-10 cutoff");
+  }
 
   HornModel model;
   model.horn = horn;
   model.frequencies_ghz = frequencies_ghz;
   model.level = level;
   model.density = density;
+  model.extent = extent;
+  const Cells cells = model_cells(density, highest);
+  const QuarterHorn q = quarter_horn(horn);
 
-  const double cell = wavelength_mm(highest) / density.cells_per_wavelength;
-  const double wall_cell = wavelength_mm(highest) / density.wall_cells_per_wavelength;
-  const double a = horn.guide_width_mm / 2.0;  // half sizes: the quarter model's extents
-  const double b = horn.guide_height_mm / 2.0;
-  const double A = horn.aperture_width_mm / 2.0;
-  const double B = horn.aperture_height_mm / 2.0;
-  const double L = horn.axial_length_mm;
-  const double h_slope = (A - a) / L;
-  const double e_slope = (B - b) / L;
-  const double coarse_cell =
-      wavelength_mm(highest) / std::min(kCoarse.cells_per_wavelength, density.cells_per_wavelength);
-  const double coarse_wall_cell =
-      wavelength_mm(highest) / std::min(kCoarse.wall_cells_per_wavelength, density.wall_cells_per_wavelength);
-  const double tx = kWallCells * coarse_cell + h_slope * coarse_cell;
-  const double ty = kWallCells * coarse_wall_cell + e_slope * coarse_cell;
-  model.wall_across_x_mm = tx;
-  model.wall_across_y_mm = ty;
-
-  model.straight_guide_mm =
-      std::max(horn.throat_section_mm, kFeedGuideWavelengths * guide_wavelength_mm(lowest, horn.guide_width_mm));
-  const double plane_spacing = voltage_plane_spacing_mm(lowest, highest, horn.guide_width_mm);
-  for (size_t i = 0; i < kVoltagePlanes; ++i) {
-    model.voltage_planes_z_mm[i] = -model.straight_guide_mm + static_cast<double>(i) * plane_spacing;
-  }
-  model.excitation_z_mm = model.voltage_planes_z_mm[0] - kPortCells * cell;
-  const double layer = kAbsorbingLayerCells * cell;
-  const double clearance = kClearanceWavelengths * wavelength_mm(lowest);
-  const double gap = kNearFieldGapCells * cell;
-  const double low_z = model.excitation_z_mm - kBehindPortCells * cell - layer;
-
-  const double outer_x = A + tx;
-  const double outer_y = B + ty;
-  const double low_x = -kSymmetryPlaneCellShare * cell;
-  model.domain = {{low_x, 0.0, low_z},
-                  {outer_x + std::max(clearance, 2.0 * gap) + layer, outer_y + std::max(clearance, 2.0 * gap) + layer,
-                   L + std::max(clearance, 2.0 * gap) + layer}};
-  model.near_field_box = {{low_x, 0.0, model.voltage_planes_z_mm[0]}, {outer_x + gap, outer_y + gap, L + gap}};
-  model.boundaries = {Boundary::magnetic_wall, Boundary::absorbing, Boundary::electric_wall,
-                      Boundary::absorbing,     Boundary::absorbing, Boundary::absorbing};
-
-  model.guide_walls = {
-      {{a, 0.0, low_z}, {a + tx, b + ty, 0.0}},  // H-plane wall, along the narrow side
-      {{0.0, b, low_z}, {a + tx, b + ty, 0.0}},  // E-plane wall, along the broad side
-  };
-  model.flare_walls = {
-      {{Point3{a, 0.0, 0.0}, Point3{a + tx, 0.0, 0.0}, Point3{a + tx, b + ty, 0.0}, Point3{a, b + ty, 0.0}},
-       {Point3{A, 0.0, L}, Point3{A + tx, 0.0, L}, Point3{A + tx, B + ty, L}, Point3{A, B + ty, L}}},
-      {{Point3{0.0, b, 0.0}, Point3{a + tx, b, 0.0}, Point3{a + tx, b + ty, 0.0}, Point3{0.0, b + ty, 0.0}},
-       {Point3{0.0, B, L}, Point3{A + tx, B, L}, Point3{A + tx, B + ty, L}, Point3{0.0, B + ty, L}}},
-  };
-
-  // Along z the flare is cut in equal cells, and its last line lies just
-  // inside the rim. Across y a line follows the E-plane wall's inner face at
-  // every z line of the flare, just inside the metal, so the wall's staircase
-  // has a corner on the true face at each step: its steps are regular, and it
-  // converges to the face as the cell shrinks instead of jumping with the
-  // rounding of each step to the nearest line. No y cell in that region is
-  // finer than the level's resolution across the wall, or than one step's
-  // rise, whichever is larger (finer lines between the steps would shrink the
-  // time step and leave the staircase as it is).
-  const double into_metal = kIntoMetalShare * cell;
-  const double rim_z = L - into_metal;
-  std::vector<double> z_fixed{low_z, model.excitation_z_mm, 0.0, rim_z, model.near_field_box.high.z,
-                              model.domain.high.z};
-  z_fixed.insert(z_fixed.end(), model.voltage_planes_z_mm.begin(), model.voltage_planes_z_mm.end());
-  model.lines_mm[2] = mesh_lines(z_fixed, {cell, {}});
-  std::vector<double> y_fixed{0.0, b, outer_y - into_metal * (1.0 + e_slope), model.near_field_box.high.y,
-                              model.domain.high.y};
-  double flare_cell = 0.0;
-  for (size_t i = 0; i < model.lines_mm[2].size(); ++i) {
-    const double z = model.lines_mm[2][i];
-    if (z > 0.0 && z <= rim_z) {
-      y_fixed.push_back(b + e_slope * z + into_metal);
-      flare_cell = std::max(flare_cell, z - model.lines_mm[2][i - 1]);
-    }
-  }
-  const double across_e_walls_cell = std::max(wall_cell, e_slope * flare_cell * (1.0 + kIntoMetalShare));
-  model.lines_mm[1] = mesh_lines(y_fixed, {cell, {{b, outer_y, across_e_walls_cell}}});
-  std::vector<double> x_fixed{low_x, -low_x, a, a + tx, A + into_metal, outer_x - into_metal * (1.0 + h_slope),
-                              model.near_field_box.high.x, model.domain.high.x};
-  model.lines_mm[0] = mesh_lines(x_fixed, {cell, {}});
-
-  model.pulse_centre_ghz = (lowest + highest) / 2.0;
-  model.pulse_half_width_ghz =
-      std::min(std::max(kPulseWidthPerHalfBand * (highest - lowest) / 2.0, kSmallestPulseShare * model.pulse_centre_ghz),
-               model.pulse_centre_ghz - kPulseCutoffMargin * cutoff);
-  model.end_energy_db = kEndEnergyDb;
-
-  // Courant's limit of the time step on the smallest cells, ns.
-  double inverse_squares = 0.0;
-  for (const std::vector<double>& lines : model.lines_mm) inverse_squares += 1.0 / std::pow(smallest_cell(lines), 2);
-  const double step_ns = 1.0 / (kLightSpeedMmPerNs * std::sqrt(inverse_squares));
-  const double transit_ns =
-      (axis_extent(model.lines_mm[0]) + axis_extent(model.lines_mm[1]) + axis_extent(model.lines_mm[2])) /
-      kLightSpeedMmPerNs;
-  const double pulse_ns = kPulseLengthPerHalfWidth / model.pulse_half_width_ghz;
-  model.maximum_timesteps = static_cast<int64_t>(std::ceil((pulse_ns + kMaximumTransits * transit_ns) / step_ns));
+  place_port(model, cells, lowest, highest);
+  const double low_z =
+      model.excitation_z_mm - kBehindPortCells * cells.reference - kAbsorbingLayerCells * cells.cell;
+  place_walls(model, q, cells, low_z);
+  place_domain(model, q, cells, lowest, low_z);
+  place_lines(model, q, cells);
+  if (extent == ModelExtent::whole) make_whole(model);
+  set_excitation(model, lowest, highest);
   return model;
 }
 
-int64_t cell_count(const HornModel& model) {
-  int64_t cells = 1;
-  for (const std::vector<double>& lines : model.lines_mm) cells *= static_cast<int64_t>(lines.size());
-  return cells;
+SolverModel solver_model(const HornModel& model) {
+  // TE-10's E field across the guide's broad side, with x from its centre:
+  // the source's weight and the voltage probes' mode function.
+  std::array<char, 32> wavenumber{};
+  const auto written = std::to_chars(wavenumber.data(), wavenumber.data() + wavenumber.size(),
+                                     std::numbers::pi / model.horn.guide_width_mm);
+  const std::string te10 = "cos(" + std::string(wavenumber.data(), written.ptr) + "*x)";
+  SolverModel solver{model.frequencies_ghz,
+                     model.lines_mm,
+                     model.boundaries,
+                     model.guide_walls,
+                     model.flare_walls,
+                     {{guide_cross_section(model, model.excitation_z_mm), 1, te10}},
+                     {},
+                     {},
+                     model.pulse_centre_ghz,
+                     model.pulse_half_width_ghz,
+                     model.end_energy_db,
+                     model.maximum_timesteps};
+  for (size_t i = 0; i < kVoltagePlanes; ++i) {
+    solver.probes.push_back(
+        {std::string(kVoltageProbeNames[i]), guide_cross_section(model, model.voltage_planes_z_mm[i]), te10});
+  }
+  std::vector<Box> faces;
+  for (const BoxFace& face : model.near_field_faces) faces.push_back(face.plane);
+  solver.dumps = {{std::string(kNearFieldDumps.e), false, faces},
+                  {std::string(kNearFieldDumps.h), true, faces},
+                  {std::string(kPowerPlaneDumps.e), false, {guide_cross_section(model, model.power_plane_z_mm)}},
+                  {std::string(kPowerPlaneDumps.h), true, {guide_cross_section(model, model.power_plane_z_mm)}}};
+  return solver;
 }
-
-int64_t estimated_memory_bytes(const HornModel& model) { return cell_count(model) * kBytesPerCell; }
 
 }  // namespace kalven::simulation

@@ -380,10 +380,11 @@ constexpr Horn kApexlessHorn{4.595f, 3.127f, 1.5f, 6.709f};
 // A full-wave run of two frequencies as the solver's results give it; at
 // 14 GHz two beamwidths are missing (the level not reached within 90 degrees).
 simulation::SimulationResult two_frequency_run() {
-  simulation::SimulationResult result{simulation::MeshLevel::coarse, 123456, 1 << 20, 65.4, 3.2, {}};
+  simulation::SimulationResult result{simulation::MeshLevel::coarse, simulation::mesh_density(simulation::MeshLevel::coarse), 123456, 1 << 20, 65.4, 3.2, {}};
   const std::vector<simulation::CutSample> cut = {{0.0, 0.0}, {10.0, -3.5}, {20.0, -12.25}};
-  result.frequencies.push_back({12.0, -28.4, 19.99, 19.98, cut, cut, {20.1, 33.0}, {22.4, 39.5}});
-  result.frequencies.push_back({14.0, -30.1, 20.44, 20.43, cut, cut, {17.3, std::nullopt}, {std::nullopt, 33.8}});
+  const simulation::PowerBalance power{1.0, 1.004, 1.003};
+  result.frequencies.push_back({12.0, -28.4, 19.99, 19.98, power, cut, cut, {20.1, 33.0}, {22.4, 39.5}});
+  result.frequencies.push_back({14.0, -30.1, 20.44, 20.43, power, cut, cut, {17.3, std::nullopt}, {std::nullopt, 33.8}});
   return result;
 }
 
@@ -395,7 +396,7 @@ TEST(SimulationReport, TheClassicalModelAloneKeepsTheApertureModelsLayout) {
   // classical gains of this horn that the full-wave study quotes.
   EXPECT_EQ(simulation_text(report),
             "Full-wave check with openEMS against the aperture model\n"
-            "Mesh coarse (15 cells per wavelength, 40 across the E-plane walls), 123456 cells; solver 1 min 5 s, far "
+            "Mesh coarse (14 cells per wavelength, 56 across the E-plane walls), 123456 cells; solver 1 min 5 s, far "
             "field 3 s\n"
             "\n"
             "    GHz  |S11| dB   directivity dBi on boresight    realized gain dBi\n"
@@ -448,9 +449,7 @@ TEST(SimulationReport, EachChosenModelStandsBesideTheFullWaveFiguresWithItsDiffe
       SCOPED_TRACE(name + " at " + std::to_string(full_wave.frequency_ghz) + " GHz");
       const ModelResponse expected =
           model == GainModel::classical
-              ? ModelResponse{simulation::aperture_model_figures(full_wave.frequency_ghz, kReadmeHorn).gain_dbi,
-                              simulation::aperture_model_figures(full_wave.frequency_ghz, kReadmeHorn).e_plane.at_3db_deg,
-                              {}, {}, {}}
+              ? classical_aperture_response(static_cast<float>(full_wave.frequency_ghz), kReadmeHorn)
               : model_response(model, static_cast<float>(full_wave.frequency_ghz), kReadmeHorn, models.settings);
       const Json& directivity = json["frequencies"][f]["directivity_dBi"];
       EXPECT_EQ(directivity["openems"].get<float>(), static_cast<float>(full_wave.directivity_dbi));

@@ -22,7 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/flare.h"
+#include "analysis/gain_models.h"
 #include "simulation/horn_simulation.h"
+#include "simulation/openems_xml.h"
 
 namespace kalven::simulation {
 namespace {
@@ -34,9 +37,20 @@ constexpr fabrication::HornDimensions kSmallHorn{49.96, 34.00, 15.80, 7.90, 22.7
 constexpr double kTestFrequencyGhz = 16.0;
 constexpr double kLightSpeedMmPerNs = 299.792458;
 
+// The same horn in the aperture model's terms: inches, the slant radii
+// fitted to the axial length.
+Horn small_horn_inches() {
+  constexpr double kMmPerInch = 25.4;
+  const auto inches = [](double mm) { return static_cast<float>(mm / kMmPerInch); };
+  const float L = inches(kSmallHorn.axial_length_mm);
+  return {inches(kSmallHorn.aperture_width_mm), inches(kSmallHorn.aperture_height_mm),
+          fitted_slant_radius(L, inches(kSmallHorn.aperture_height_mm), inches(kSmallHorn.guide_height_mm)),
+          fitted_slant_radius(L, inches(kSmallHorn.aperture_width_mm), inches(kSmallHorn.guide_width_mm))};
+}
+
 std::string model_xml(const HornModel& model) {
   std::ostringstream out;
-  write_openems_xml(out, model);
+  write_openems_xml(out, solver_model(model));
   return out.str();
 }
 
@@ -74,9 +88,11 @@ struct XmlBox {
   Corner low, high;
 };
 
-// The boxes inside every element named `element`, in the file's order.
-std::vector<XmlBox> boxes_of(const std::string& xml, const std::string& element) {
-  const std::regex block("<" + element + R"((>| Name=)[\s\S]*?</)" + element + ">");
+// The boxes inside every element named `element` (with a Name attribute
+// starting with `name`, when given), in the file's order.
+std::vector<XmlBox> boxes_of(const std::string& xml, const std::string& element, const std::string& name = "") {
+  const std::regex block("<" + element + (name.empty() ? R"((>| Name=))" : " Name=\"" + name) + R"([\s\S]*?</)" +
+                         element + ">");
   const std::regex box(
       R"RE(<P1 X="([^"]*)" Y="([^"]*)" Z="([^"]*)"/>\s*<P2 X="([^"]*)" Y="([^"]*)" Z="([^"]*)"/>)RE");
   std::vector<XmlBox> boxes;
@@ -188,13 +204,24 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   EXPECT_GE(y.back() - B, lambda / 4.0);
   EXPECT_GE(z.back() - L, lambda / 4.0);
   EXPECT_LT(z.front(), excitation[0].low.z);
-  for (const XmlBox& face : boxes_of(xml, "DumpBox")) {
+  const std::vector<XmlBox> faces = boxes_of(xml, "DumpBox", "nf2ff_E");
+  EXPECT_EQ(faces.size(), 3u);
+  for (const XmlBox& face : faces) {
     EXPECT_GT(face.high.x, A);
     EXPECT_GT(face.high.y, B);
     EXPECT_GT(face.high.z, L);
     EXPECT_LT(face.high.x, x[x.size() - 1 - kAbsorbingLayerCells]);
     EXPECT_LT(face.high.y, y[y.size() - 1 - kAbsorbingLayerCells]);
     EXPECT_LT(face.high.z, z[z.size() - 1 - kAbsorbingLayerCells]);
+  }
+  // The power plane: the guide's cross-section at the last voltage plane.
+  for (const std::string dump : {"port_E", "port_H"}) {
+    const std::vector<XmlBox> plane = boxes_of(xml, "DumpBox", dump);
+    ASSERT_EQ(plane.size(), 1u);
+    EXPECT_EQ(plane[0].low.z, probe[2].low.z);
+    EXPECT_EQ(plane[0].high.z, probe[2].low.z);
+    EXPECT_DOUBLE_EQ(plane[0].high.x, a);
+    EXPECT_DOUBLE_EQ(plane[0].high.y, b);
   }
   // The mesh: the level's cells everywhere; across the E-plane wall a y line
   // at every z line of the flare, just inside the metal of the wall's inner
@@ -285,64 +312,6 @@ TEST(SimulationResults, ThreeVoltagePlanesSeparateTheReflectedWave) {
   EXPECT_THROW(reflection_from_voltage_planes({1.0, 1.0, 1.0}), std::runtime_error);  // a phase step of 0
 }
 
-// A far-field file laid out as nf2ff writes it, written here with the HDF5
-// library linked in: read back through the library the simulation opens at
-// run time, every value as written; a missing part is named.
-TEST(SimulationResults, TheFarFieldFileReadsBackAsWritten) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kalven-h5-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  const std::vector<double> theta = {0.0, std::numbers::pi / 4, std::numbers::pi / 2};
-  const std::vector<double> phi = {0.0, std::numbers::pi / 2};
-  const std::vector<double> frequencies = {10e9, 12e9};
-  const auto write_file = [&](const std::filesystem::path& path, int power_sets) {
-    const hid_t file = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-    const auto write = [&](const char* name, const std::vector<hsize_t>& dims, const double* values) {
-      const hid_t space = H5Screate_simple(static_cast<int>(dims.size()), dims.data(), nullptr);
-      const hid_t set = H5Dcreate2(file, name, H5T_NATIVE_DOUBLE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
-      H5Dwrite(set, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values);
-      H5Dclose(set);
-      H5Sclose(space);
-    };
-    for (const char* group : {"/Mesh", "/nf2ff", "/nf2ff/P_rad", "/nf2ff/P_rad/FD"})
-      H5Gclose(H5Gcreate2(file, group, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
-    write("/Mesh/theta", {theta.size()}, theta.data());
-    write("/Mesh/phi", {phi.size()}, phi.data());
-    const hsize_t count = frequencies.size();
-    const hid_t space = H5Screate_simple(1, &count, nullptr);
-    const hid_t group = H5Gopen2(file, "/nf2ff", H5P_DEFAULT);
-    const hid_t attribute = H5Acreate2(group, "Frequency", H5T_NATIVE_DOUBLE, space, H5P_DEFAULT, H5P_DEFAULT);
-    H5Awrite(attribute, H5T_NATIVE_DOUBLE, frequencies.data());
-    H5Aclose(attribute);
-    H5Gclose(group);
-    H5Sclose(space);
-    for (int n = 0; n < power_sets; ++n) {
-      std::vector<double> power(phi.size() * theta.size());
-      for (size_t i = 0; i < power.size(); ++i) power[i] = 1e-3 * (n + 1) + 1e-6 * static_cast<double>(i);
-      write(("/nf2ff/P_rad/FD/f" + std::to_string(n)).c_str(), {phi.size(), theta.size()}, power.data());
-    }
-    H5Fclose(file);
-  };
-  write_file(folder / "whole.h5", 2);
-  const FarField far_field = read_far_field(folder / "whole.h5");
-  EXPECT_EQ(far_field.frequencies_hz, frequencies);
-  ASSERT_EQ(far_field.theta_deg.size(), 3u);
-  EXPECT_DOUBLE_EQ(far_field.theta_deg[1], 45.0);
-  EXPECT_DOUBLE_EQ(far_field.phi_deg[1], 90.0);
-  ASSERT_EQ(far_field.power.size(), 2u);
-  EXPECT_DOUBLE_EQ(far_field.power[1][4], 2e-3 + 4e-6);  // phi 1, theta 1
-
-  write_file(folder / "short.h5", 1);  // two frequencies, one power density
-  try {
-    read_far_field(folder / "short.h5");
-    ADD_FAILURE() << "a missing power density was not noticed";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("has no /nf2ff/P_rad/FD/f1"), std::string::npos) << error.what();
-  }
-  std::ofstream(folder / "text.h5") << "not HDF5\n";
-  EXPECT_THROW(read_far_field(folder / "text.h5"), std::runtime_error);
-  std::filesystem::remove_all(folder);
-}
-
 // A cut sampled every degree from cos^n(theta), whose level falls to L dB at
 // theta = arccos(10^(L / (10 n))): the widths found by interpolating between
 // samples against that closed form. Near boresight the level in dB is about
@@ -372,7 +341,7 @@ SimulationRequest small_request(MeshLevel level) {
 
 TEST(SimulationRun, AMissingSolverIsAnError) {
   SimulationRequest named = small_request(MeshLevel::coarse);
-  named.openems_program = "/nonexistent/openEMS";
+  named.run.openems_program = "/nonexistent/openEMS";
   EXPECT_THROW(simulate(kSmallHorn, named, [](const RunProgress&) {}), SolverMissing);
 
   // Along a PATH that does not hold it.
@@ -391,8 +360,8 @@ TEST(SimulationRun, AMissingSolverIsAnError) {
 
 TEST(SimulationRun, AModelTooLargeForTheMemoryIsRefusedBeforeRunning) {
   SimulationRequest request = small_request(MeshLevel::fine);
-  request.memory_limit_bytes = 1000;
-  request.openems_program = "/nonexistent/openEMS";  // refused before the solver is looked for
+  request.run.memory_limit_bytes = 1000;
+  request.run.openems_program = "/nonexistent/openEMS";  // refused before the solver is looked for
   try {
     simulate(kSmallHorn, request, [](const RunProgress&) {});
     ADD_FAILURE() << "no error for a model larger than the memory";
@@ -492,27 +461,31 @@ std::complex<double> probe_voltage_at(const std::filesystem::path& file, double 
 // reads 4 % low.
 TEST(SimulationRun, ACoarseRunOfASmallHornAgreesWithTheApertureModel) {
   SimulationRequest request = small_request(MeshLevel::coarse);
-  request.keep_folder = std::filesystem::temp_directory_path() / ("kalven-run-" + std::to_string(getpid()));
+  request.run.keep_folder = std::filesystem::temp_directory_path() / ("kalven-run-" + std::to_string(getpid()));
   SimulationResult result = simulate(kSmallHorn, request, [](const RunProgress&) {});
   ASSERT_EQ(result.frequencies.size(), 1u);
   const FullWaveFrequency& f = result.frequencies[0];
-  const ModelFigures model = aperture_model_figures(kTestFrequencyGhz, aperture_model_horn(kSmallHorn));
-  EXPECT_NEAR(f.directivity_dbi, model.gain_dbi, 0.5);
+  EXPECT_NEAR(f.directivity_dbi, classical_aperture_response(kTestFrequencyGhz, small_horn_inches()).directivity_dbi,
+              0.5);
   EXPECT_LT(f.s11_db, -15.0);
   EXPECT_LT(f.realized_gain_dbi, f.directivity_dbi);
+  // The power the horn accepts from the guide leaves it as radiation.
+  EXPECT_NEAR(f.power.ratio(), 1.0, 0.01);
+  EXPECT_NEAR(f.power.box_w / f.power.radiated_w, 1.0, 0.01);
 
   const std::array<double, 3> planes =
       horn_model(kSmallHorn, request.frequencies_ghz, MeshLevel::coarse).voltage_planes_z_mm;
   std::array<std::complex<double>, 3> voltage;
   for (size_t i = 0; i < voltage.size(); ++i) {
-    voltage[i] = probe_voltage_at(*request.keep_folder / ("port_ut" + std::to_string(i + 1)), kTestFrequencyGhz * 1e9);
+    voltage[i] =
+        probe_voltage_at(*request.run.keep_folder / ("port_ut" + std::to_string(i + 1)), kTestFrequencyGhz * 1e9);
   }
   const double cos_step = std::real((voltage[0] + voltage[2]) / (2.0 * voltage[1]));  // cos(beta d)
   const double measured = std::acos(cos_step) / (planes[1] - planes[0]);
   const double k = 2.0 * std::numbers::pi * kTestFrequencyGhz / kLightSpeedMmPerNs;
   const double analytic = std::sqrt(k * k - std::pow(std::numbers::pi / kSmallHorn.guide_width_mm, 2));
   EXPECT_NEAR(measured / analytic, 1.0, 0.01);
-  std::filesystem::remove_all(*request.keep_folder);
+  std::filesystem::remove_all(*request.run.keep_folder);
 }
 
 }  // namespace
