@@ -263,9 +263,9 @@ std::vector<SimulatedFrequency> read_simulation(const std::string& path) {
     std::vector<SimulatedFrequency> frequencies;
     for (const Json& f : document.at("frequencies")) {
       const auto number = [](const Json& value) { return value.is_null() ? std::nan("") : value.get<double>(); };
-      frequencies.push_back({f.at("frequency_GHz").get<double>(), number(f.at("s11_dB")),
+      frequencies.push_back({f.at("frequency_GHz").get<double>(), number(f.at("s11_dB").at("openems")),
                              number(f.at("directivity_dBi").at("openems")), classical_gain(f.at("directivity_dBi")),
-                             number(f.at("realized_gain_dBi")), mirrored_cut("E, openEMS", f.at("e_cut")),
+                             number(f.at("realized_gain_dBi").at("openems")), mirrored_cut("E, openEMS", f.at("e_cut")),
                              mirrored_cut("H, openEMS", f.at("h_cut"))});
     }
     if (frequencies.empty()) throw std::invalid_argument("no frequencies");

@@ -72,6 +72,14 @@ struct PowerBalance {
   double ratio() const { return radiated_w / accepted_w; }
 };
 
+// A balance off by more than this share is worth a warning: the horns' runs
+// close it within 0.5 % at every mesh level (docs/accuracy.md), an open-ended
+// guide, which sends a fifth of its power backwards, within 1.4 % at the
+// coarse level.
+inline constexpr double kBalanceTolerance = 0.01;
+// Beyond this share the run's figures are not to be trusted.
+inline constexpr double kBalanceTrustLimit = 0.02;
+
 struct FullWaveFrequency {
   double frequency_ghz;
   double s11_db;             // |S11|

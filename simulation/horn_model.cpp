@@ -175,7 +175,11 @@ void place_port(HornModel& model, const Cells& cells, double lowest_ghz, double 
 }
 
 // Stage 3, the domain and the near-field box: air of the clearance around
-// the horn, the box between the horn and the absorbing layer, open behind.
+// the horn, the box between the horn and the absorbing layer. Its back face
+// is the plane of the first voltage plane outside the feed guide's walls
+// (two rectangles): the power the horn sends backwards passes it, and the
+// guide's cross-section, whose power flow is what the horn accepts, is left
+// open.
 void place_domain(HornModel& model, const QuarterHorn& q, const Cells& cells, double lowest_ghz, double low_z) {
   const double layer = kAbsorbingLayerCells * cells.cell;
   const double gap = kNearFieldGapCells * cells.reference;
@@ -194,6 +198,11 @@ void place_domain(HornModel& model, const QuarterHorn& q, const Cells& cells, do
         (axis == 0 ? box.high.x : axis == 1 ? box.high.y : box.high.z);
     model.near_field_faces.push_back({face, axis, 1.0});
   }
+  const double guide_outer_x = q.a + model.wall_across_x_mm;
+  const double guide_outer_y = q.b + model.wall_across_y_mm;
+  const double back = box.low.z;
+  model.near_field_faces.push_back({{{guide_outer_x, 0.0, back}, {box.high.x, box.high.y, back}}, 2, -1.0});
+  model.near_field_faces.push_back({{{low_x, guide_outer_y, back}, {guide_outer_x, box.high.y, back}}, 2, -1.0});
   model.boundaries = {Boundary::magnetic_wall, Boundary::absorbing, Boundary::electric_wall,
                       Boundary::absorbing,     Boundary::absorbing, Boundary::absorbing};
 }
@@ -245,6 +254,27 @@ void place_lines(HornModel& model, const QuarterHorn& q, const Cells& cells) {
                               box.high.x,
                               domain.high.x};
   model.lines_mm[0] = mesh_lines(x_fixed, {cells.cell, {}});
+}
+
+// The near-field faces on the grid: the solver widens a recorded box to the
+// grid lines around it, so a face edge between lines (the back face's edges
+// at the guide's outer walls) would make two faces overlap. Each edge moves
+// to its nearest line.
+double nearest_line(const std::vector<double>& lines, double at) {
+  const auto above = std::lower_bound(lines.begin(), lines.end(), at);
+  if (above == lines.begin()) return *above;
+  if (above == lines.end()) return lines.back();
+  return (*above - at < at - *std::prev(above)) ? *above : *std::prev(above);
+}
+
+void snap_faces_to_lines(HornModel& model) {
+  for (BoxFace& face : model.near_field_faces) {
+    for (fabrication::Point3* corner : {&face.plane.low, &face.plane.high}) {
+      corner->x = nearest_line(model.lines_mm[0], corner->x);
+      corner->y = nearest_line(model.lines_mm[1], corner->y);
+      corner->z = nearest_line(model.lines_mm[2], corner->z);
+    }
+  }
 }
 
 // Stage 5, the excitation and the run's end: a Gaussian pulse over the band
@@ -308,19 +338,33 @@ void make_whole(HornModel& model) {
   };
   model.domain = spread(model.domain);
   model.near_field_box = spread(model.near_field_box);
-  const Box& box = model.near_field_box;
-  model.near_field_faces.clear();
-  for (int axis = 0; axis < 3; ++axis) {
-    for (const double outward : {-1.0, 1.0}) {
-      if (axis == 2 && outward < 0.0) continue;  // open behind the horn
-      Box face = box;
-      const double at = outward > 0.0 ? (axis == 0 ? box.high.x : axis == 1 ? box.high.y : box.high.z)
-                                      : (axis == 0 ? box.low.x : box.low.y);
-      (axis == 0 ? face.low.x : axis == 1 ? face.low.y : face.low.z) = at;
-      (axis == 0 ? face.high.x : axis == 1 ? face.high.y : face.high.z) = at;
-      model.near_field_faces.push_back({face, axis, outward});
+  // Each face of the quarter spreads across a symmetry plane it starts on,
+  // and has a mirror image in one it does not reach.
+  std::vector<BoxFace> faces;
+  for (const BoxFace& quarter_face : model.near_field_faces) {
+    std::vector<BoxFace> images{quarter_face};
+    for (int axis = 0; axis < 2; ++axis) {
+      std::vector<BoxFace> next;
+      for (BoxFace face : images) {
+        double& low = axis == 0 ? face.plane.low.x : face.plane.low.y;
+        double& high = axis == 0 ? face.plane.high.x : face.plane.high.y;
+        if (low <= 0.0) {
+          low = -high;
+          next.push_back(face);
+        } else {
+          next.push_back(face);
+          const double mirrored_low = -high;
+          high = -low;
+          low = mirrored_low;
+          if (face.normal_axis == axis) face.outward = -face.outward;
+          next.push_back(face);
+        }
+      }
+      images = std::move(next);
     }
+    faces.insert(faces.end(), images.begin(), images.end());
   }
+  model.near_field_faces = std::move(faces);
   model.boundaries.fill(Boundary::absorbing);
 }
 
@@ -411,6 +455,7 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
   place_walls(model, q, cells, low_z);
   place_domain(model, q, cells, lowest, low_z);
   place_lines(model, q, cells);
+  snap_faces_to_lines(model);
   if (extent == ModelExtent::whole) make_whole(model);
   set_excitation(model, lowest, highest);
   return model;

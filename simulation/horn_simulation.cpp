@@ -1,6 +1,9 @@
 #include "simulation/horn_simulation.h"
 
 #include <chrono>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "simulation/openems_xml.h"
 
@@ -62,6 +65,56 @@ SimulationResult simulate(const fabrication::HornDimensions& horn, const Simulat
   result.frequencies = horn_run_results(model, run.folder(), request.run.threads);
   result.transform_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
+}
+
+StudyResult simulate_study(const fabrication::HornDimensions& horn, const SimulationRequest& request,
+                           const StudyProgressHandler& on_progress) {
+  std::mutex reporting;
+  const auto level_request = [&](MeshLevel level, int threads) {
+    SimulationRequest one = request;
+    one.level = level;
+    one.density.reset();
+    one.run.threads = threads;
+    if (request.run.keep_folder) one.run.keep_folder = *request.run.keep_folder / mesh_level_name(level);
+    return one;
+  };
+  const auto run_level = [&](const SimulationRequest& one) {
+    return simulate(horn, one, [&](const RunProgress& progress) {
+      const std::lock_guard<std::mutex> lock(reporting);
+      on_progress(one.level, progress);
+    });
+  };
+  StudyResult study;
+  study.levels.resize(kMeshLevels.size());
+  const SimulationRequest coarse = level_request(MeshLevel::coarse, 1);
+  const SimulationRequest normal = level_request(MeshLevel::normal, 1);
+  const int64_t both = estimated_memory_bytes(solver_model(requested_model(horn, coarse))) +
+                       estimated_memory_bytes(solver_model(requested_model(horn, normal)));
+  const bool side_by_side =
+      request.run.threads >= 2 && (request.run.memory_limit_bytes <= 0 || both <= request.run.memory_limit_bytes);
+  if (side_by_side) {
+    std::exception_ptr failure;
+    std::thread beside([&] {
+      try {
+        study.levels[1] = run_level(normal);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    try {
+      study.levels[0] = run_level(coarse);
+    } catch (...) {
+      beside.join();
+      throw;
+    }
+    beside.join();
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    study.levels[0] = run_level(level_request(MeshLevel::coarse, request.run.threads));
+    study.levels[1] = run_level(level_request(MeshLevel::normal, request.run.threads));
+  }
+  study.levels[2] = run_level(level_request(MeshLevel::fine, request.run.threads));
+  return study;
 }
 
 std::vector<std::filesystem::path> export_model(const fabrication::HornDimensions& horn,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,23 @@ HornModel requested_model(const fabrication::HornDimensions& horn, const Simulat
 // std::runtime_error when the results cannot be read.
 SimulationResult simulate(const fabrication::HornDimensions& horn, const SimulationRequest& request,
                           const ProgressHandler& on_progress);
+
+// A study of the mesh: the horn run on every level, coarsest first.
+struct StudyResult {
+  std::vector<SimulationResult> levels;
+};
+
+// Where one level of a study stands; the study's levels run side by side
+// report from their own threads, one report at a time.
+using StudyProgressHandler = std::function<void(MeshLevel, const RunProgress&)>;
+
+// Runs the horn on the three levels (the request's own level and cells set
+// aside). The coarse and normal levels run side by side on a thread each
+// when the request has two threads or more and the memory holds both; the
+// fine level then takes every thread. A kept folder holds a subfolder per
+// level. Throws as simulate does; an interrupt stops every level.
+StudyResult simulate_study(const fabrication::HornDimensions& horn, const SimulationRequest& request,
+                           const StudyProgressHandler& on_progress);
 
 // The figures of every frequency of a finished run of `model` from the
 // solver's files in `folder`; `threads` share the far-field transform.

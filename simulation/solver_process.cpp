@@ -11,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -29,10 +30,15 @@ volatile sig_atomic_t g_interrupt_signal = 0;
 
 void note_interrupt(int signal_number) { g_interrupt_signal = signal_number; }
 
-// SIGINT and SIGTERM noted for the length of a run, the caller's handlers back after.
+// SIGINT and SIGTERM noted for the length of a run, the caller's handlers
+// back after. Runs side by side (the levels of a mesh study) share one
+// catcher: the first to start installs it, the last to end restores the
+// caller's handlers, and an interrupt stops every run.
 class InterruptCatcher {
  public:
   InterruptCatcher() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (users_++ > 0) return;
     g_interrupt_signal = 0;
     struct sigaction action {};
     action.sa_handler = note_interrupt;
@@ -43,14 +49,18 @@ class InterruptCatcher {
   InterruptCatcher(const InterruptCatcher&) = delete;
   InterruptCatcher& operator=(const InterruptCatcher&) = delete;
   ~InterruptCatcher() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (--users_ > 0) return;
     sigaction(SIGINT, &previous_int_, nullptr);
     sigaction(SIGTERM, &previous_term_, nullptr);
   }
   int signal_number() const { return g_interrupt_signal; }
 
  private:
-  struct sigaction previous_int_ {};
-  struct sigaction previous_term_ {};
+  static inline std::mutex mutex_;
+  static inline int users_ = 0;
+  static inline struct sigaction previous_int_ {};
+  static inline struct sigaction previous_term_ {};
 };
 
 // A file descriptor closed when it goes out of scope.

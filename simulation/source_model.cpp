@@ -18,11 +18,13 @@ using fabrication::Point3;
 constexpr double kLightSpeedMmPerNs = 299.792458;
 constexpr double kHzPerGhz = 1e9;
 
-// The lengths the horn model sets in reference cells, set alike here: the
-// box's gap to the array and the air between the box and the absorbing
-// layer (a quarter of the longest wavelength at least).
-constexpr double kReferenceCellsPerWavelength = 14.0;
-constexpr double kNearFieldGapCells = 3.0;
+// The box stands half the longest wavelength from the array: the near field
+// of point sources varies too fast for the nodes of a coarse mesh any
+// closer (on the exact field of dipoles a fifth of a wavelength away, the
+// trapezoidal rule over nodes a twentieth of a wavelength apart loses 0.3 to
+// 0.6 % of the power). Air of a quarter of the longest wavelength separates
+// the box from the absorbing layer, as around a horn.
+constexpr double kNearFieldGapWavelengths = 0.5;
 constexpr double kClearanceWavelengths = 0.25;
 constexpr double kSymmetryPlaneCellShare = 0.5;  // the magnetic wall's half cell (horn_model.cpp)
 
@@ -77,9 +79,8 @@ SourceModel source_model(const DipoleArray& array, const std::vector<double>& fr
   const double lowest = frequencies_ghz.front();
   const double highest = frequencies_ghz.back();
   const double cell = kLightSpeedMmPerNs / highest / density.cells_per_wavelength;
-  const double reference = kLightSpeedMmPerNs / highest / kReferenceCellsPerWavelength;
-  const double gap = kNearFieldGapCells * reference;
-  const double clearance = std::max(kClearanceWavelengths * kLightSpeedMmPerNs / lowest, 2.0 * gap);
+  const double gap = kNearFieldGapWavelengths * kLightSpeedMmPerNs / lowest;
+  const double clearance = kClearanceWavelengths * kLightSpeedMmPerNs / lowest;
   const double layer = kAbsorbingLayerCells * cell;
   const double half = cell;  // each element's half length: short beside the wavelength
 

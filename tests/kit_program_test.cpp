@@ -762,6 +762,66 @@ TEST(KitSimulate, MissingOrFailingSolverAndExport) {
   EXPECT_NE(fs::status(folder.path() / "model" / "run.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
+// simulate checks every output target, and refuses the options that cannot
+// go together, before the solver runs: a stand-in openEMS on PATH leaves a
+// mark if it is ever started. No folder of the user's is filled or emptied.
+TEST(KitSimulate, TargetsAndOptionsAreCheckedBeforeTheSolverRuns) {
+  TempFolder folder;
+  const fs::path bin = folder.path() / "bin";
+  fs::create_directories(bin);
+  write_file(bin / "openEMS", "#!/bin/sh\ntouch \"" + (folder.path() / "solver-ran").string() + "\"\nexit 1\n");
+  fs::permissions(bin / "openEMS", fs::perms::owner_all);
+  fs::create_directories(folder.path() / "kept");
+  write_file(folder.path() / "kept" / "README", "mine\n");
+  write_file(folder.path() / "notes.txt", "shopping list\n");
+  const std::string saved_path = std::getenv("PATH");
+  setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+  const std::vector<std::string> horn = {"simulate", "--guide", "WR-90", "--freq", "12GHz", "--gain", "20", "--band",
+                                         "10:14:1"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = horn;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    if (std::find(more.begin(), more.end(), "--mesh") == more.end()) arguments.insert(arguments.end(), {"--mesh", "coarse"});
+    return arguments;
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {with({"-o", "nodir/x.json", "--format", "json"}), 4, "cannot write 'nodir/x.json'"},
+      {with({"-o", std::string(300, 'x') + ".json"}), 4, "File name too long"},
+      {with({"--keep", "kept"}), 4, "'kept' is not empty: --keep fills a new or empty folder only"},
+      {with({"--keep", "."}), 4, "'.' is not empty"},
+      {with({"--export", "kept"}), 4, "'kept' is not empty: --export fills a new or empty folder only"},
+      {with({"--export", "notes.txt"}), 4, "cannot use 'notes.txt': it is not a folder"},
+      {with({"--export", ""}), 2, "--export: a folder is needed"},
+      {with({"--keep", ""}), 2, "--keep: a folder is needed"},
+      {with({"--cuts"}), 2, "--cuts: only with --format csv"},
+      {with({"--cuts", "--format", "json"}), 2, "--cuts: only with --format csv"},
+      {with({"--keep", "new", "--export", "model"}), 2, "--keep: not with --export"},
+      {with({"--export", "model", "-o", "x.txt"}), 2, "-o: not with --export"},
+      {with({"--export", "model", "--format", "json"}), 2, "--format: not with --export"},
+      {with({"--export", "model", "--mesh", "study"}), 2, "--mesh study: --export writes one level's model"},
+      {with({"--threads", "100000"}), 2, "--threads: at most"},
+      {with({"--threads", "0"}), 2, "--threads: at least 1"},
+      {with({"--mesh", "huge"}), 2, "--mesh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome outcome = run_kit(c.arguments, folder.path());
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+  setenv("PATH", saved_path.c_str(), 1);
+  EXPECT_FALSE(fs::exists(folder.path() / "solver-ran"));
+  EXPECT_EQ(read_file(folder.path() / "kept" / "README"), "mine\n");
+  EXPECT_FALSE(fs::exists(folder.path() / "model"));
+  EXPECT_FALSE(fs::exists(folder.path() / "new"));
+}
+
 // A real run through the program: kalven-kit opens the far-field reader's
 // library only when it reads a result, so this is the run that shows it
 // loads and reads. The small WR-62 horn of the simulation tests at the coarse
@@ -786,7 +846,8 @@ TEST(KitSimulate, ARealRunReadsTheFarFieldAndLeavesNoWorkingFolder) {
   ASSERT_EQ(run.status, 0) << run.err;
   const Json frequency = Json::parse(run.out).at("frequencies").at(0);
   EXPECT_NEAR(frequency.at("directivity_dBi").at("openems").get<double>(), 15.0, 0.5);
-  EXPECT_LT(frequency.at("s11_dB").get<double>(), -15.0);
+  EXPECT_LT(frequency.at("s11_dB").at("openems").get<double>(), -15.0);
+  EXPECT_NEAR(frequency.at("power").at("energy_balance").get<double>(), 1.0, 0.01);
   for (const char* width : {"e_3db_beamwidth_deg", "h_3db_beamwidth_deg", "e_10db_beamwidth_deg", "h_10db_beamwidth_deg"}) {
     EXPECT_TRUE(frequency.at(width).at("openems").is_number()) << width;
   }
@@ -806,6 +867,26 @@ TEST(KitSimulate, ARealRunReadsTheFarFieldAndLeavesNoWorkingFolder) {
   std::vector<std::string> unknown = plot;
   unknown.push_back("exact");
   EXPECT_EQ(run_kit(unknown, folder.path()).status, 2);
+
+  // A finished run whose output cannot be written (a full disk) keeps its
+  // results in the temporary folder and says where.
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const Outcome full = run_kit({"simulate", "--guide", "WR-62", "--aperture", "49.96x34.00mm", "--length", "22.77mm",
+                                "--freq", "16GHz", "--band", "16:16:1", "--mesh", "coarse", "--format", "json", "-o",
+                                "/dev/full"},
+                               folder.path());
+  if (saved_tmpdir != nullptr) {
+    setenv("TMPDIR", saved_tmpdir_text.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(full.status, 4);
+  const std::string kept_in = "the results are kept in ";
+  const size_t at = full.err.find(kept_in);
+  ASSERT_NE(at, std::string::npos) << full.err;
+  const fs::path kept(full.err.substr(at + kept_in.size(), full.err.find('\n', at) - at - kept_in.size()));
+  EXPECT_EQ(kept.parent_path(), tmp);
+  EXPECT_EQ(Json::parse(read_file(kept)).at("frequencies").size(), 1u);
 }
 
 }  // namespace

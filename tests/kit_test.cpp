@@ -378,60 +378,126 @@ constexpr Horn kReadmeHorn{4.595f, 3.127f, 6.019f, 6.709f};
 constexpr Horn kApexlessHorn{4.595f, 3.127f, 1.5f, 6.709f};
 
 // A full-wave run of two frequencies as the solver's results give it; at
-// 14 GHz two beamwidths are missing (the level not reached within 90 degrees).
-simulation::SimulationResult two_frequency_run() {
-  simulation::SimulationResult result{simulation::MeshLevel::coarse, simulation::mesh_density(simulation::MeshLevel::coarse), 123456, 1 << 20, 65.4, 3.2, {}};
+// 14 GHz two beamwidths are missing (the level not reached within 90
+// degrees), and the energy balance is off by 1.5 %.
+simulation::SimulationResult two_frequency_run(simulation::MeshLevel level = simulation::MeshLevel::normal,
+                                               double directivity_offset = 0.0) {
+  simulation::SimulationResult result{level, simulation::mesh_density(level), 123456, 1 << 20, 65.4, 3.2, {}};
   const std::vector<simulation::CutSample> cut = {{0.0, 0.0}, {10.0, -3.5}, {20.0, -12.25}};
-  const simulation::PowerBalance power{1.0, 1.004, 1.003};
-  result.frequencies.push_back({12.0, -28.4, 19.99, 19.98, power, cut, cut, {20.1, 33.0}, {22.4, 39.5}});
-  result.frequencies.push_back({14.0, -30.1, 20.44, 20.43, power, cut, cut, {17.3, std::nullopt}, {std::nullopt, 33.8}});
+  const double d = directivity_offset;
+  result.frequencies.push_back(
+      {12.0, -28.4, 19.99 + d, 19.98 + d, {1.0, 1.004, 1.003}, cut, cut, {20.1, 33.0}, {22.4, 39.5}});
+  result.frequencies.push_back({14.0, -30.1, 20.44 + d, 20.43 + d, {1.0, 0.985, 0.99}, cut, cut,
+                                {17.3, std::nullopt}, {std::nullopt, 33.8}});
   return result;
 }
 
-TEST(SimulationReport, TheClassicalModelAloneKeepsTheApertureModelsLayout) {
+// A single level's figures go out with the level's typical uncertainty,
+// each model's figures under the model's own name (the classical one too,
+// when it is the only one), the energy balance in every form, and a balance
+// off by more than 1 % as a warning.
+TEST(SimulationReport, OneLevelsFiguresCarryTheLevelsTypicalUncertaintyAndTheBalance) {
   const simulation::SimulationResult run = two_frequency_run();
   const SimulationReport report =
-      simulation_report(run, kReadmeHorn, classical_only(), {{Finding::Severity::warning, "code", "a warning"}});
-  // The model column is the aperture model's: 20.00 and 20.71 dBi are the
-  // classical gains of this horn that the full-wave study quotes.
-  EXPECT_EQ(simulation_text(report),
-            "Full-wave check with openEMS against the aperture model\n"
-            "Mesh coarse (14 cells per wavelength, 56 across the E-plane walls), 123456 cells; solver 1 min 5 s, far "
-            "field 3 s\n"
-            "\n"
-            "    GHz  |S11| dB   directivity dBi on boresight    realized gain dBi\n"
-            "                    openEMS    model     diff         openEMS\n"
-            " 12.000    -28.4      19.99    20.00    -0.01           19.98\n"
-            " 14.000    -30.1      20.44    20.71    -0.27           20.43\n"
-            "\n"
-            "    GHz    E-plane 3 dB deg      E-plane 10 dB deg     H-plane 3 dB deg      H-plane 10 dB deg\n"
-            "         openEMS model  diff    openEMS model  diff    openEMS model  diff    openEMS model  diff\n"
-            " 12.000     20.1  16.5  +3.6       33.0  30.5  +2.5       22.4  17.0  +5.4       39.5  36.6  +2.9\n"
-            " 14.000     17.3  14.4  +2.9          -  30.2     -          -  15.7     -       33.8  35.4  -1.6\n"
-            "\n"
-            "The model's beamwidths are those of its cuts with the obliquity factor; diff is openEMS less the model.\n"
-            "\n"
-            "warning: a warning\n");
+      simulation_report({&run}, kReadmeHorn, classical_only(), {{Finding::Severity::warning, "code", "a warning"}});
+  const simulation::FigureUncertainties typical = simulation::typical_uncertainties(simulation::MeshLevel::normal);
+  EXPECT_EQ(report.basis, UncertaintyBasis::typical);
+  EXPECT_EQ(report.rows[0].directivity.uncertainty, typical.directivity_db);
+  const std::string text = simulation_text(report);
+  EXPECT_EQ(text.rfind("Full-wave check with openEMS against the classical model\n"
+                       "Mesh normal (20 cells per wavelength, 80 across the E-plane walls), 123456 cells; solver 1 min 5 "
+                       "s, far field 3 s\n"
+                       "+- is the normal mesh's typical uncertainty on the reference designs",
+                       0),
+            0u)
+      << text;
+  // The classical column is the aperture model's: 20.00 and 20.71 dBi are
+  // this horn's classical gains.
+  EXPECT_NE(text.find("\n 12.000      -28.4"), std::string::npos) << text;
+  EXPECT_NE(text.find("      20.00   -0.01       19.98"), std::string::npos) << text;
+  EXPECT_NE(text.find("      1.004\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("warning: the energy balance at 14.000 GHz is off by -1.5 % (radiated against accepted "
+                      "power)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("warning: a warning\n"), std::string::npos);
+
   const std::string csv = simulation_csv(report, false);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
-            "frequency_GHz,s11_dB,directivity_dBi,model_gain_dBi,directivity_difference_dB,realized_gain_dBi,"
-            "e_3db_beamwidth_deg,model_e_3db_beamwidth_deg,e_3db_beamwidth_deg_difference,"
-            "e_10db_beamwidth_deg,model_e_10db_beamwidth_deg,e_10db_beamwidth_deg_difference,"
-            "h_3db_beamwidth_deg,model_h_3db_beamwidth_deg,h_3db_beamwidth_deg_difference,"
-            "h_10db_beamwidth_deg,model_h_10db_beamwidth_deg,h_10db_beamwidth_deg_difference");
+            "frequency_GHz,s11_dB,s11_uncertainty_dB,directivity_dBi,directivity_uncertainty_dB,classical_gain_dBi,"
+            "classical_directivity_difference_dB,realized_gain_dBi,realized_gain_uncertainty_dB,"
+            "e_3db_beamwidth_deg,e_3db_beamwidth_uncertainty_deg,classical_e_3db_beamwidth_deg,"
+            "classical_e_3db_beamwidth_deg_difference,"
+            "e_10db_beamwidth_deg,e_10db_beamwidth_uncertainty_deg,classical_e_10db_beamwidth_deg,"
+            "classical_e_10db_beamwidth_deg_difference,"
+            "h_3db_beamwidth_deg,h_3db_beamwidth_uncertainty_deg,classical_h_3db_beamwidth_deg,"
+            "classical_h_3db_beamwidth_deg_difference,"
+            "h_10db_beamwidth_deg,h_10db_beamwidth_uncertainty_deg,classical_h_10db_beamwidth_deg,"
+            "classical_h_10db_beamwidth_deg_difference,energy_balance");
+  EXPECT_NE(csv.find(",0.985\n"), std::string::npos) << csv;
+
   const Json json = Json::parse(simulation_json(report, Json::object(), kMillimetres));
+  EXPECT_EQ(json["schema_version"], kSimulationSchemaVersion);
+  EXPECT_EQ(json["uncertainty"]["basis"], "typical");
   const Json& directivity = json["frequencies"][1]["directivity_dBi"];
-  EXPECT_EQ(directivity.size(), 3u);
+  EXPECT_EQ(directivity.size(), 4u);  // openems, uncertainty, classical, classical_difference
   EXPECT_EQ(directivity["openems"].get<float>(), 20.44f);
-  EXPECT_NEAR(directivity["model"].get<float>(), 20.71f, 0.005f);
-  EXPECT_EQ(directivity["difference"].get<float>(), static_cast<float>(20.44 - directivity["model"].get<double>()));
+  EXPECT_NEAR(directivity["classical"].get<float>(), 20.71f, 0.005f);
+  EXPECT_EQ(directivity["classical_difference"].get<float>(),
+            static_cast<float>(20.44 - directivity["classical"].get<double>()));
+  EXPECT_FALSE(directivity.contains("model"));
+  EXPECT_EQ(json["frequencies"][1]["power"]["energy_balance"].get<float>(), 0.985f);
+  EXPECT_TRUE(json["frequencies"][1]["power"]["trustworthy"].get<bool>());
+  EXPECT_EQ(json["levels"].size(), 1u);
+  EXPECT_EQ(json["warnings"][1]["code"], "energy-balance");
+
+  // Beyond 2 % the figures are flagged as not to be trusted.
+  simulation::SimulationResult off = two_frequency_run();
+  off.frequencies[0].power.radiated_w = 1.025;
+  const SimulationReport off_report = simulation_report({&off}, kReadmeHorn, classical_only(), {});
+  EXPECT_FALSE(Json::parse(simulation_json(off_report, Json::object(), kMillimetres))["frequencies"][0]["power"]
+                   ["trustworthy"]
+                       .get<bool>());
+  EXPECT_NE(off_report.findings[0].message.find(": the figures there are not to be trusted"), std::string::npos);
+}
+
+// A study's figures are the fine mesh's, each with the grid convergence
+// index of the three levels: here the directivity steps by 0.07 then 0.05
+// dB, a first-order sequence for the levels' ratio of 1.4, whose index is
+// 1.25 x 0.05 / 0.4 = 0.156 dB.
+TEST(SimulationReport, AStudysFiguresCarryTheirGridConvergenceIndex) {
+  const simulation::SimulationResult coarse = two_frequency_run(simulation::MeshLevel::coarse, -0.12);
+  const simulation::SimulationResult normal = two_frequency_run(simulation::MeshLevel::normal, -0.05);
+  const simulation::SimulationResult fine = two_frequency_run(simulation::MeshLevel::fine, 0.0);
+  const SimulationReport report = simulation_report({&coarse, &normal, &fine}, kReadmeHorn, classical_only(), {});
+  EXPECT_EQ(report.basis, UncertaintyBasis::study);
+  ASSERT_TRUE(report.rows[0].directivity.uncertainty);
+  EXPECT_NEAR(*report.rows[0].directivity.uncertainty, 1.25 * 0.05 / 0.4, 1e-9);
+  EXPECT_EQ(report.rows[0].directivity.full_wave, 19.99);
+  EXPECT_NEAR(*report.rows[0].s11.uncertainty, 0.0, 1e-12);  // the same on every mesh
+  const Json json = Json::parse(simulation_json(report, Json::object(), kMillimetres));
+  EXPECT_EQ(json["uncertainty"]["basis"], "study");
+  ASSERT_EQ(json["levels"].size(), 3u);
+  EXPECT_EQ(json["levels"][0]["level"], "coarse");
+  EXPECT_EQ(json["levels"][0]["frequencies"][0]["directivity_dBi"].get<float>(), static_cast<float>(19.99 - 0.12));
+  const std::string text = simulation_text(report);
+  EXPECT_NE(text.find("Each mesh      directivity dBi        energy balance\n"
+                      "    GHz   coarse   normal     fine    coarse normal   fine\n"
+                      " 12.000    19.87    19.94    19.99     1.004  1.004  1.004\n"),
+            std::string::npos)
+      << text;
+  // Read back, the document gives the figures plot simulation draws.
+  const SimulationRecord record = read_simulation_json(simulation_json(report, Json::object(), kMillimetres), "run.json");
+  ASSERT_EQ(record.frequencies.size(), 2u);
+  EXPECT_EQ(static_cast<float>(record.frequencies[0].directivity_dbi), 19.99f);
+  EXPECT_NEAR(*record.frequencies[0].uncertainty_db, 1.25 * 0.05 / 0.4, 1e-6);
 }
 
 TEST(SimulationReport, EachChosenModelStandsBesideTheFullWaveFiguresWithItsDifference) {
   const simulation::SimulationResult run = two_frequency_run();
   ModelChoice models{{GainModel::diffraction, GainModel::classical, GainModel::range, GainModel::spherical}, {}};
   models.settings.range_inches = 300.0;
-  const SimulationReport report = simulation_report(run, kReadmeHorn, models, {});
+  const SimulationReport report = simulation_report({&run}, kReadmeHorn, models, {});
   const std::vector<GainModel> order = {GainModel::classical, GainModel::diffraction, GainModel::range,
                                         GainModel::spherical};
   EXPECT_EQ(report.models, order);
@@ -474,8 +540,7 @@ TEST(SimulationReport, EachChosenModelStandsBesideTheFullWaveFiguresWithItsDiffe
             0u);
   for (const char* name : {"classical", "diffraction", "range", "spherical"})
     EXPECT_NE(text.find(std::string("\nBeamwidths against the ") + name + " model\n"), std::string::npos) << name;
-  EXPECT_NE(text.find("openEMS  classical     diff  diffraction     diff    range     diff  spherical     diff"),
-            std::string::npos)
+  EXPECT_NE(text.find("classical    diff  diffraction    diff   range    diff  spherical    diff"), std::string::npos)
       << text;
 }
 
@@ -528,13 +593,13 @@ TEST(GainModelFailure, LeavesTheModelEmptyWithAWarningAndKeepsTheRest) {
 
   simulation::SimulationResult run = two_frequency_run();
   run.frequencies.pop_back();
-  const SimulationReport report = simulation_report(run, kApexlessHorn, models, {});
+  const SimulationReport report = simulation_report({&run}, kApexlessHorn, models, {});
   for (const size_t refused : {size_t{1}, size_t{3}}) {
-    EXPECT_FALSE(report.rows[0].sets[refused].directivity.model.has_value());
-    EXPECT_FALSE(report.rows[0].sets[refused].directivity.difference().has_value());
+    EXPECT_FALSE(report.rows[0].directivity.models[refused].has_value());
+    EXPECT_FALSE(report.rows[0].directivity.difference(refused).has_value());
   }
-  EXPECT_TRUE(report.rows[0].sets[0].directivity.model.has_value());
-  EXPECT_TRUE(report.rows[0].sets[2].directivity.model.has_value());
+  EXPECT_TRUE(report.rows[0].directivity.models[0].has_value());
+  EXPECT_TRUE(report.rows[0].directivity.models[2].has_value());
   ASSERT_EQ(report.findings.size(), 2u);
   EXPECT_EQ(report.findings[0].message, expected_warning("spherical", "model_response"));
   EXPECT_EQ(report.findings[1].message, expected_warning("diffraction", "model_response"));

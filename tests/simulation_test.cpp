@@ -488,5 +488,40 @@ TEST(SimulationRun, ACoarseRunOfASmallHornAgreesWithTheApertureModel) {
   std::filesystem::remove_all(*request.run.keep_folder);
 }
 
+// An open-ended WR-90 guide (a straight guide whose walls end at z = L) as
+// the quarter model holds it, against the same guide modelled whole, on the
+// mirrored grid, with no symmetry plane at all: the quarter's mirrors, the
+// restoration of the fields on their planes and the transform's images must
+// give what the whole guide radiates. The two runs differ only in how the
+// symmetry is taken, so they agree far closer than either agrees with the
+// mesh-converged value (within 0.0001 dB here; the fields lost on the plane
+// y = 0 had made the difference 0.02 to 0.04 dB).
+TEST(SimulationRun, AQuarterModelRadiatesAsTheWholeGuideDoes) {
+  const fabrication::HornDimensions open_guide{22.86, 10.16, 22.86, 10.16, 15.0, 0.0};
+  SimulationRequest request;
+  request.frequencies_ghz = {10.0, 12.0};
+  request.level = MeshLevel::coarse;
+  request.run.threads = 2;
+  const SimulationResult quarter = simulate(open_guide, request, [](const RunProgress&) {});
+  request.extent = ModelExtent::whole;
+  const SimulationResult whole = simulate(open_guide, request, [](const RunProgress&) {});
+  EXPECT_GT(whole.cells, 3 * quarter.cells);
+  for (size_t n = 0; n < request.frequencies_ghz.size(); ++n) {
+    SCOPED_TRACE(request.frequencies_ghz[n]);
+    const FullWaveFrequency& q = quarter.frequencies[n];
+    const FullWaveFrequency& w = whole.frequencies[n];
+    EXPECT_NEAR(q.directivity_dbi, w.directivity_dbi, 0.01);
+    EXPECT_NEAR(q.s11_db, w.s11_db, 0.2);
+    EXPECT_NEAR(q.power.ratio(), w.power.ratio(), 1e-3);
+    // The open guide sends a fifth of its power backwards, some of it along
+    // its outer walls, and the fields recorded next to metal are the
+    // least accurate: its balance closes to 1.4 % at this mesh (0.9 % and
+    // 0.4 % at the normal and fine ones), a horn's to 0.2 %.
+    EXPECT_NEAR(q.power.ratio(), 1.0, 0.02);
+    EXPECT_NEAR(*q.e_plane.at_3db_deg, *w.e_plane.at_3db_deg, 0.2);
+    EXPECT_NEAR(*q.h_plane.at_3db_deg, *w.h_plane.at_3db_deg, 0.2);
+  }
+}
+
 }  // namespace
 }  // namespace kalven::simulation
