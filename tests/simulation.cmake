@@ -5,6 +5,7 @@ find_program(KALVEN_NF2FF nf2ff REQUIRED)
 kalven_unit_test(simulation_test SOURCES simulation_test.cpp LIBS kalven_simulation)
 kalven_unit_test(far_field_test SOURCES far_field_test.cpp LIBS kalven_simulation)
 kalven_unit_test(near_field_test SOURCES near_field_test.cpp LIBS kalven_simulation)
+kalven_unit_test(mesh_study_test SOURCES mesh_study_test.cpp LIBS kalven_simulation)
 target_link_libraries(near_field_test PRIVATE PkgConfig::HDF5)
 # The test writes far-field files with the HDF5 library that the simulation
 # itself only opens at run time.

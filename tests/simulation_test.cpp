@@ -26,6 +26,7 @@
 #include "analysis/gain_models.h"
 #include "simulation/horn_simulation.h"
 #include "simulation/openems_xml.h"
+#include "simulation/source_model.h"
 
 namespace kalven::simulation {
 namespace {
@@ -521,6 +522,27 @@ TEST(SimulationRun, AQuarterModelRadiatesAsTheWholeGuideDoes) {
     EXPECT_NEAR(*q.e_plane.at_3db_deg, *w.e_plane.at_3db_deg, 0.2);
     EXPECT_NEAR(*q.h_plane.at_3db_deg, *w.h_plane.at_3db_deg, 0.2);
   }
+}
+
+// The whole chain on sources of known radiation: a 4 x 3 array of short
+// dipoles half a wavelength apart, in phase, in free space, run by the
+// solver as a horn is (quarter model, near-field box, restoration at the
+// mirrors, transform, sphere quadrature), against its directivity from the
+// dipoles' mutual resistances (12.75 dBi at 12 GHz). At the normal mesh
+// the chain gave it within 0.013 dB over 10 to 14 GHz on a 8 x 7 array (at
+// the three levels within 0.014 dB, bench/full_wave_chain); 0.03 dB holds it
+// here, and a lost strip on a symmetry plane, a wrong image sign or a coarse
+// quadrature each moves it by more.
+TEST(SimulationRun, AnArrayOfDipolesHasTheDirectivityOfItsClosedForm) {
+  const DipoleArray array{2, 2, 12.5};
+  RunSettings settings;
+  settings.threads = 2;
+  const std::vector<SourceResult> results =
+      simulate_sources(array, {12.0}, mesh_density(MeshLevel::normal), settings, [](const RunProgress&) {});
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_NEAR(results[0].exact_directivity_dbi, 12.75, 0.01);
+  EXPECT_NEAR(results[0].directivity_dbi, results[0].exact_directivity_dbi, 0.03);
+  EXPECT_NEAR(results[0].radiated_w / results[0].box_w, 1.0, 0.015);
 }
 
 }  // namespace
