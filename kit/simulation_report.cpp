@@ -226,6 +226,7 @@ Json level_json(const SimulationResult& level) {
               {"wall_cells_per_wavelength", static_cast<float>(level.density.wall_cells_per_wavelength)},
               {"cells", level.cells},
               {"solver_seconds", static_cast<float>(level.solver_seconds)},
+              {"timesteps", level.timesteps},
               {"transform_seconds", static_cast<float>(level.transform_seconds)},
               {"frequencies", frequencies}};
 }

@@ -55,10 +55,6 @@ constexpr double kIntoMetalShare = 1e-4;
 // from the coarse mesh to 50 cells a wavelength.
 constexpr double kWallCells = 2.0;
 
-// Air between the horn and the absorbing layer: a quarter of the longest
-// wavelength (the layer absorbs the near field poorly any closer).
-constexpr double kClearanceWavelengths = 0.25;
-
 // openEMS 0.0.35 applies the magnetic wall of the domain's low x face half a
 // cell inside the domain, on the first line of the dual grid, where it sets
 // the tangential H to zero. So the first two x lines lie half a cell either
@@ -69,9 +65,6 @@ constexpr double kClearanceWavelengths = 0.25;
 // first x cell 0.82 mm); straddling the plane it is 22.89 to 23.03 mm, the
 // rest being the mesh's dispersion.
 constexpr double kSymmetryPlaneCellShare = 0.5;
-
-// Reference cells between the horn and the near-field box, and between the box and the layer.
-constexpr double kNearFieldGapCells = 3.0;
 
 // The excitation plane lies this many reference cells before the first
 // voltage plane, and this many separate it from the absorbing layer behind it.
@@ -180,10 +173,13 @@ void place_port(HornModel& model, const Cells& cells, double lowest_ghz, double 
 // (two rectangles): the power the horn sends backwards passes it, and the
 // guide's cross-section, whose power flow is what the horn accepts, is left
 // open.
-void place_domain(HornModel& model, const QuarterHorn& q, const Cells& cells, double lowest_ghz, double low_z) {
+void place_domain(HornModel& model, const QuarterHorn& q, const Cells& cells, double lowest_ghz, double low_z,
+                  const ModelMargins& margins) {
   const double layer = kAbsorbingLayerCells * cells.cell;
-  const double gap = kNearFieldGapCells * cells.reference;
-  const double clearance = std::max(kClearanceWavelengths * wavelength_mm(lowest_ghz), 2.0 * gap);
+  // The box lies between the horn and the layer; the layer absorbs the near
+  // field poorly closer than a quarter of the longest wavelength.
+  const double gap = margins.near_field_gap_cells * cells.reference;
+  const double clearance = std::max(margins.clearance_wavelengths * wavelength_mm(lowest_ghz), 2.0 * gap);
   const double outer_x = q.A + model.wall_across_x_mm;
   const double outer_y = q.B + model.wall_across_y_mm;
   const double low_x = -kSymmetryPlaneCellShare * cells.cell;
@@ -279,12 +275,12 @@ void snap_faces_to_lines(HornModel& model) {
 
 // Stage 5, the excitation and the run's end: a Gaussian pulse over the band
 // and the longest run allowed.
-void set_excitation(HornModel& model, double lowest_ghz, double highest_ghz) {
+void set_excitation(HornModel& model, double lowest_ghz, double highest_ghz, double end_energy_db) {
   const Excitation excitation =
       band_excitation(lowest_ghz, highest_ghz, kPulseCutoffMargin * cutoff_ghz(model.horn.guide_width_mm));
   model.pulse_centre_ghz = excitation.pulse_centre_ghz;
   model.pulse_half_width_ghz = excitation.pulse_half_width_ghz;
-  model.end_energy_db = excitation.end_energy_db;
+  model.end_energy_db = end_energy_db;
   model.maximum_timesteps = longest_run_timesteps(model.lines_mm, model.pulse_half_width_ghz);
 }
 
@@ -425,7 +421,7 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
 }
 
 HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<double>& frequencies_ghz,
-                     MeshLevel level, const MeshDensity& density, ModelExtent extent) {
+                     MeshLevel level, const MeshDensity& density, ModelExtent extent, const ModelMargins& margins) {
   if (!(density.cells_per_wavelength > 0.0) || !(density.wall_cells_per_wavelength > 0.0)) {
     throw std::invalid_argument("a mesh needs a positive number of cells per wavelength");
   }
@@ -453,11 +449,11 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
   const double low_z =
       model.excitation_z_mm - kBehindPortCells * cells.reference - kAbsorbingLayerCells * cells.cell;
   place_walls(model, q, cells, low_z);
-  place_domain(model, q, cells, lowest, low_z);
+  place_domain(model, q, cells, lowest, low_z, margins);
   place_lines(model, q, cells);
   snap_faces_to_lines(model);
   if (extent == ModelExtent::whole) make_whole(model);
-  set_excitation(model, lowest, highest);
+  set_excitation(model, lowest, highest, margins.end_energy_db);
   return model;
 }
 

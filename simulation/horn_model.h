@@ -70,6 +70,15 @@ enum class ModelExtent {
   whole,    // no symmetry plane: for checks of the quarter model's
 };
 
+// The lengths and the limit a mesh study leaves the same at every level, so
+// that their own error shows in none: bench/full_wave_chain checks each by
+// doubling it (docs/accuracy.md).
+struct ModelMargins {
+  double clearance_wavelengths = 0.25;  // air between the horn and the absorbing layer, longest wavelengths
+  double near_field_gap_cells = 3.0;    // between the horn and the near-field box, reference cells
+  double end_energy_db = kEndEnergyDb;  // the field energy's decay that ends the run
+};
+
 struct HornModel {
   fabrication::HornDimensions horn;
   std::vector<double> frequencies_ghz;  // ascending
@@ -127,7 +136,8 @@ HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<
 // The same with other cells than the level's (each positive), for studies of
 // the mesh's convergence.
 HornModel horn_model(const fabrication::HornDimensions& horn, const std::vector<double>& frequencies_ghz,
-                     MeshLevel level, const MeshDensity& density, ModelExtent extent = ModelExtent::quarter);
+                     MeshLevel level, const MeshDensity& density, ModelExtent extent = ModelExtent::quarter,
+                     const ModelMargins& margins = {});
 
 // The model as the solver takes it: the walls as metal, a soft TE-10 source
 // on the excitation plane, the voltage probes (kVoltageProbeNames) and the

@@ -52,7 +52,7 @@ std::vector<FullWaveFrequency> horn_run_results(const HornModel& model, const st
 
 HornModel requested_model(const fabrication::HornDimensions& horn, const SimulationRequest& request) {
   return horn_model(horn, request.frequencies_ghz, request.level,
-                    request.density.value_or(mesh_density(request.level)), request.extent);
+                    request.density.value_or(mesh_density(request.level)), request.extent, request.margins);
 }
 
 SimulationResult simulate(const fabrication::HornDimensions& horn, const SimulationRequest& request,
@@ -61,7 +61,8 @@ SimulationResult simulate(const fabrication::HornDimensions& horn, const Simulat
   const SolverRun run(solver_model(model), request.run, on_progress);
   const auto start = std::chrono::steady_clock::now();
   on_progress({RunProgress::Stage::transforming, {}, model.end_energy_db, std::nullopt});
-  SimulationResult result{model.level, model.density, run.cells(), run.memory_bytes(), run.solver_seconds(), 0.0, {}};
+  SimulationResult result{model.level,          model.density,     run.cells(), run.memory_bytes(),
+                          run.solver_seconds(), run.timesteps(), 0.0,         {}};
   result.frequencies = horn_run_results(model, run.folder(), request.run.threads);
   result.transform_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;

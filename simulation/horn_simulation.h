@@ -24,6 +24,7 @@ struct SimulationRequest {
   // levels; the level's when empty.
   std::optional<MeshDensity> density;
   ModelExtent extent = ModelExtent::quarter;
+  ModelMargins margins;
   RunSettings run;
 };
 
@@ -33,6 +34,7 @@ struct SimulationResult {
   int64_t cells;
   int64_t memory_bytes;      // estimated
   double solver_seconds;     // openEMS, wall clock
+  int64_t timesteps;         // the solver's steps, as it last reported them
   double transform_seconds;  // the reading of the results and the far-field transform, wall clock
   std::vector<FullWaveFrequency> frequencies;
 };

@@ -29,14 +29,7 @@ constexpr int64_t kBytesPerCell = 200;
 constexpr double kPulseWidthPerHalfBand = 3.0;
 constexpr double kSmallestPulseShare = 0.15;
 
-// The run ends when the field energy has fallen 60 dB below its peak: the
-// fields are then a thousandth of theirs at the peak, so the spectra the run
-// leaves out move the directivity by under 0.01 dB (ending at -40 dB, a
-// hundredth, read it 0.04 to 0.10 dB low on the README's horn).
-constexpr double kEndEnergyDb = -60.0;
 
-// Longest run allowed, in pulse lengths plus transits of the domain: far
-// beyond what a model needs to ring down, it only stops one that never does.
 constexpr double kPulseLengthPerHalfWidth = 2.0 * 9.0 / (2.0 * std::numbers::pi);  // openEMS' Gaussian: 9/(2 pi fc) each side
 constexpr double kMaximumTransits = 40.0;
 
@@ -53,7 +46,7 @@ Excitation band_excitation(double lowest_ghz, double highest_ghz, double lowest_
   const double half_width = std::min(
       std::max(kPulseWidthPerHalfBand * (highest_ghz - lowest_ghz) / 2.0, kSmallestPulseShare * centre),
       centre - lowest_edge_ghz);
-  return {centre, half_width, kEndEnergyDb};
+  return {centre, half_width};
 }
 
 int64_t longest_run_timesteps(const std::array<std::vector<double>, 3>& lines_mm, double pulse_half_width_ghz) {

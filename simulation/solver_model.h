@@ -86,21 +86,26 @@ struct SolverModel {
   int64_t maximum_timesteps;
 };
 
-// The excitation's Gaussian pulse for a band and the run's end: the pulse's
-// spectrum within about 3 dB of its peak across the band, its low 20 dB
-// edge kept above `lowest_edge_ghz` (energy near a guide's cutoff travels
-// slowly and would hold the run up); the run ends once the field energy has
-// fallen 60 dB, and runs at most far longer than a model needs to ring down.
+// The excitation's Gaussian pulse for a band: its spectrum within about 3 dB
+// of its peak across the band, its low 20 dB edge kept above
+// `lowest_edge_ghz` (energy near a guide's cutoff travels slowly and would
+// hold the run up).
 struct Excitation {
   double pulse_centre_ghz;
   double pulse_half_width_ghz;
-  double end_energy_db;
 };
+
+// A run ends once the field energy has fallen this far below its peak, dB: a
+// thousandth of the fields, so the spectra the run leaves out move the
+// directivity by under 0.01 dB (docs/accuracy.md; ending at -40 dB read it
+// 0.04 to 0.10 dB low on the README's horn).
+inline constexpr double kEndEnergyDb = -60.0;
 
 Excitation band_excitation(double lowest_ghz, double highest_ghz, double lowest_edge_ghz);
 
 // The longest run allowed on a grid for a pulse, in time steps: the pulse's
-// length plus forty transits of the domain.
+// length plus forty transits of the domain, far beyond what a model needs
+// to ring down; it only stops one that never does.
 int64_t longest_run_timesteps(const std::array<std::vector<double>, 3>& lines_mm, double pulse_half_width_ghz);
 
 // Cells of the grid.

@@ -48,14 +48,17 @@ class ProgressTracker {
   void line(std::string_view text) {
     const std::optional<SolverProgress> progress = parse_progress(text);
     if (!progress) return;
+    timesteps_ = progress->timestep;
     if (!since_ || progress->energy_db >= since_->energy_db) since_ = *progress;  // the peak so far
     on_progress_({RunProgress::Stage::solving, *progress, end_db_, estimate_remaining_s(*since_, *progress, end_db_)});
   }
+  int64_t timesteps() const { return timesteps_; }
 
  private:
   double end_db_;
   const ProgressHandler& on_progress_;
   std::optional<SolverProgress> since_;
+  int64_t timesteps_ = 0;
 };
 
 }  // namespace
@@ -128,6 +131,7 @@ SolverRun::SolverRun(const SolverModel& model, const RunSettings& settings, cons
     run_solver(openems, openems_arguments(settings.threads), folder_,
                [&](std::string_view line) { tracker.line(line); });
     solver_seconds_ = seconds_since(start);
+    timesteps_ = tracker.timesteps();
   } catch (...) {
     if (!kept_) remove_folder(folder_);
     throw;

@@ -62,6 +62,7 @@ class SolverRun {
   int64_t cells() const { return cells_; }
   int64_t memory_bytes() const { return memory_bytes_; }  // estimated
   double solver_seconds() const { return solver_seconds_; }  // wall clock
+  int64_t timesteps() const { return timesteps_; }  // the last the solver reported
 
  private:
   std::filesystem::path folder_;
@@ -69,6 +70,7 @@ class SolverRun {
   int64_t cells_;
   int64_t memory_bytes_;
   double solver_seconds_;
+  int64_t timesteps_ = 0;
 };
 
 // Memory the machine offers now, bytes (MemAvailable of /proc/meminfo), or

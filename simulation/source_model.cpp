@@ -129,7 +129,7 @@ SourceModel source_model(const DipoleArray& array, const std::vector<double>& fr
   const Excitation excitation = band_excitation(lowest, highest, 0.0);
   solver.pulse_centre_ghz = excitation.pulse_centre_ghz;
   solver.pulse_half_width_ghz = excitation.pulse_half_width_ghz;
-  solver.end_energy_db = excitation.end_energy_db;
+  solver.end_energy_db = kEndEnergyDb;
   solver.maximum_timesteps = longest_run_timesteps(solver.lines_mm, solver.pulse_half_width_ghz);
   return model;
 }

@@ -382,7 +382,7 @@ constexpr Horn kApexlessHorn{4.595f, 3.127f, 1.5f, 6.709f};
 // degrees), and the energy balance is off by 1.5 %.
 simulation::SimulationResult two_frequency_run(simulation::MeshLevel level = simulation::MeshLevel::normal,
                                                double directivity_offset = 0.0) {
-  simulation::SimulationResult result{level, simulation::mesh_density(level), 123456, 1 << 20, 65.4, 3.2, {}};
+  simulation::SimulationResult result{level, simulation::mesh_density(level), 123456, 1 << 20, 65.4, 98765, 3.2, {}};
   const std::vector<simulation::CutSample> cut = {{0.0, 0.0}, {10.0, -3.5}, {20.0, -12.25}};
   const double d = directivity_offset;
   result.frequencies.push_back(

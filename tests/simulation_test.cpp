@@ -196,8 +196,12 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   // cell beyond the magnetic wall's plane x = 0, which the solver applies
   // half a cell inside (so the plane lies midway between the first two x
   // lines); it reaches a quarter wavelength plus the absorbing layer beyond
-  // the aperture's rim; the near-field faces lie between the horn and the
-  // layer.
+  // the aperture's rim; the near-field box lies between the horn and the
+  // layer: three faces beyond the aperture's rim, and its back on the first
+  // voltage plane, all of it but the guide and its walls, every edge on a
+  // grid line (the solver widens a box to the lines around it).
+  const MeshDensity density = mesh_density(MeshLevel::coarse);
+  const double cell = lambda / density.cells_per_wavelength;
   EXPECT_LT(x[0], 0.0);
   EXPECT_DOUBLE_EQ(x[1], -x[0]);
   EXPECT_EQ(y.front(), 0.0);
@@ -206,15 +210,34 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   EXPECT_GE(z.back() - L, lambda / 4.0);
   EXPECT_LT(z.front(), excitation[0].low.z);
   const std::vector<XmlBox> faces = boxes_of(xml, "DumpBox", "nf2ff_E");
-  EXPECT_EQ(faces.size(), 3u);
+  ASSERT_EQ(faces.size(), 5u);
+  const XmlBox& box_extent = faces[2];  // z max: the whole cross-section
   for (const XmlBox& face : faces) {
-    EXPECT_GT(face.high.x, A);
-    EXPECT_GT(face.high.y, B);
-    EXPECT_GT(face.high.z, L);
-    EXPECT_LT(face.high.x, x[x.size() - 1 - kAbsorbingLayerCells]);
-    EXPECT_LT(face.high.y, y[y.size() - 1 - kAbsorbingLayerCells]);
-    EXPECT_LT(face.high.z, z[z.size() - 1 - kAbsorbingLayerCells]);
+    for (const auto& [at, lines] : {std::pair{face.low.x, &x}, std::pair{face.high.x, &x}, std::pair{face.low.y, &y},
+                                    std::pair{face.high.y, &y}, std::pair{face.low.z, &z}, std::pair{face.high.z, &z}}) {
+      EXPECT_NE(std::find(lines->begin(), lines->end(), at), lines->end()) << at;
+    }
   }
+  for (size_t f = 0; f < 3; ++f) {
+    EXPECT_GT(faces[f].high.x, A);
+    EXPECT_GT(faces[f].high.y, B);
+    EXPECT_GT(faces[f].high.z, L);
+    EXPECT_LT(faces[f].high.x, x[x.size() - 1 - kAbsorbingLayerCells]);
+    EXPECT_LT(faces[f].high.y, y[y.size() - 1 - kAbsorbingLayerCells]);
+    EXPECT_LT(faces[f].high.z, z[z.size() - 1 - kAbsorbingLayerCells]);
+  }
+  const double guide_outer_x = metal[0].high.x;
+  const double guide_outer_y = metal[1].high.y;
+  for (size_t f = 3; f < 5; ++f) {
+    EXPECT_EQ(faces[f].low.z, probe[0].low.z);
+    EXPECT_EQ(faces[f].high.z, probe[0].low.z);
+    EXPECT_EQ(faces[f].high.y, box_extent.high.y);
+  }
+  EXPECT_NEAR(faces[3].low.x, guide_outer_x, cell);  // beside the guide's H-plane wall
+  EXPECT_EQ(faces[3].high.x, box_extent.high.x);
+  EXPECT_EQ(faces[3].low.y, 0.0);
+  EXPECT_EQ(faces[4].high.x, faces[3].low.x);  // above its E-plane wall, meeting the other without overlap
+  EXPECT_NEAR(faces[4].low.y, guide_outer_y, cell);
   // The power plane: the guide's cross-section at the last voltage plane.
   for (const std::string dump : {"port_E", "port_H"}) {
     const std::vector<XmlBox> plane = boxes_of(xml, "DumpBox", dump);
@@ -227,8 +250,6 @@ TEST(SimulationModel, GeometryReadBackFromTheXmlIsTheHorns) {
   // The mesh: the level's cells everywhere; across the E-plane wall a y line
   // at every z line of the flare, just inside the metal of the wall's inner
   // face (a node on the face itself would be metal or air by rounding).
-  const MeshDensity density = mesh_density(MeshLevel::coarse);
-  const double cell = lambda / density.cells_per_wavelength;
   EXPECT_LE(largest_cell(x, x.front(), x.back()), cell * (1 + 1e-9));
   EXPECT_LE(largest_cell(z, z.front(), z.back()), cell * (1 + 1e-9));
   const double e_slope = (B - b) / L;
