@@ -113,14 +113,14 @@ Sweep read_sweep(const std::string& path) {
   sweep.name = horn_name(json.at("inputs")) + ", " + mesh.at("level").get<std::string>() + " mesh (" +
                std::to_string(mesh.at("cells").get<long long>()) + " cells), solver " +
                fixed(json.at("solver_seconds").get<double>() / 60.0, 1) + " min";
-  for (const Json& model : json.at("inputs").value("models", Json::array({"model"}))) {
+  for (const Json& model : json.at("inputs").at("models")) {
     sweep.models.push_back(model.get<std::string>());
   }
   const Horn horn = horn_of(json.at("inputs"));
   for (const Json& f : json.at("frequencies")) {
     const float frequency_ghz = f.at("frequency_GHz").get<float>();
     sweep.frequencies_ghz.push_back(frequency_ghz);
-    sweep.s11_db.push_back(number_or_nan(f.at("s11_dB")));
+    sweep.s11_db.push_back(number_or_nan(f.at("s11_dB").at("openems")));
     const Json& directivity = f.at("directivity_dBi");
     sweep.full_wave_dbi.push_back(directivity.at("openems").get<double>());
     for (const std::string& name : sweep.models) {
